@@ -1,0 +1,38 @@
+#pragma once
+// The display operations the spread needs from the main window.
+#include <stdexcept>
+#include <string>
+
+namespace ovlanta {
+
+// Thrown by a picture operation whose file cannot be loaded. The command that
+// asked for the picture ends there; the window reports the error.
+class PictureError : public std::runtime_error {
+public:
+    PictureError(std::string file, const std::string& reason)
+        : std::runtime_error(reason), file_(std::move(file)) {}
+    const std::string& file() const { return file_; }
+
+private:
+    std::string file_;
+};
+
+class CardView {
+public:
+    virtual ~CardView() = default;
+    // place 1..22; file is a deck name such as "card\01.jpg". May throw PictureError.
+    virtual void ShowPlacePicture(int place, const std::string& file) = 0;
+    // May throw PictureError.
+    virtual void ShowLargePicture(const std::string& file) = 0;
+    virtual void ClearReading() = 0;
+    // UTF-8 text; CR LF pairs are line breaks; the view scrolls to the top.
+    virtual void SetReading(const std::string& text) = 0;
+    virtual void EnableStart(bool enabled) = 0;
+    virtual void EnableStop(bool enabled) = 0;
+    // code 5..9
+    virtual void CheckSpreadType(int code, bool checked) = 0;
+    // Modal box with OK and no icon; the main window stays enabled.
+    virtual void Message(const std::string& text, const std::string& caption) = 0;
+};
+
+}  // namespace ovlanta

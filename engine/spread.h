@@ -1,0 +1,41 @@
+#pragma once
+// The spread's commands, each the whole effect of one event of the main window.
+// All run on the UI thread; only the shuffle worker runs elsewhere.
+#include <chrono>
+
+#include "engine/card_view.h"
+#include "engine/spread_state.h"
+
+namespace ovlanta {
+
+class Spread {
+public:
+    static constexpr std::chrono::milliseconds kStopPause{100};
+
+    explicit Spread(CardView& view, std::chrono::milliseconds stopPause = kStopPause);
+    // Stops and joins a running worker.
+    ~Spread();
+    Spread(const Spread&) = delete;
+    Spread& operator=(const Spread&) = delete;
+
+    void Create();                      // FormCreate
+    void Activate();                    // FormActivate (the window calls it once)
+    void SelectSpreadType(int code);    // N5Click .. N9Click
+    void Reset();                       // N2Click
+    void ShowDeck();                    // N16Click
+    void Start();                       // BtnStartClick
+    void Stop();                        // BtnStopClick: the draw
+    void Shutdown();                    // the window closes: stop and join the worker
+
+    bool Shuffling() const;
+    bool AllCardsDrawn() const;
+    SpreadState& State() { return state_; }
+    const SpreadState& State() const { return state_; }
+
+private:
+    CardView& view_;
+    std::chrono::milliseconds stopPause_;
+    SpreadState state_;
+};
+
+}  // namespace ovlanta

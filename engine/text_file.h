@@ -1,0 +1,27 @@
+#pragma once
+// Interpretation text files: CR LF or LF line ends, a lone CR dropped, byte 26
+// ends the text. Windows-1251 is decoded to UTF-8; a file that is valid UTF-8
+// (BOM removed) is taken as it is.
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ovlanta {
+
+// Bytes -> UTF-8. Valid UTF-8 passes (BOM dropped); otherwise Windows-1251 via
+// iconv, a byte with no character becoming U+FFFD.
+std::string DecodeText(std::string_view bytes);
+
+// Splits raw bytes into lines by the rules above (before decoding).
+std::vector<std::string> SplitLines(std::string_view bytes, std::size_t maxLines);
+
+// Reads up to maxLines decoded lines of the file at a deck name such as
+// "text\txt_1_5.txt" (resolved with ResolvePath). nullopt when the file cannot
+// be opened or read (missing, unreadable, a directory).
+std::optional<std::vector<std::string>> ReadTextLines(
+    std::string_view name, std::size_t maxLines = std::numeric_limits<std::size_t>::max());
+
+}  // namespace ovlanta

@@ -1,0 +1,25 @@
+#pragma once
+// JPEG decoding through the libjpeg API, without Qt, so the fuzzers and the
+// deck checker share it. libjpeg errors come back as a message, never exit().
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ovlanta {
+
+// Pictures larger than this in either direction are refused before decoding.
+inline constexpr unsigned kMaxPictureSide = 8192;
+
+struct DecodedPicture {
+    unsigned width = 0;
+    unsigned height = 0;
+    std::vector<std::uint8_t> rgb;  // width * height * 3, rows top to bottom
+};
+
+// Decodes greyscale, YCbCr/RGB and CMYK/YCCK (Adobe inverted) JPEGs to RGB.
+// False with a reason in error on any fault (not a JPEG, truncated, corrupt, too large).
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedPicture& out,
+                std::string& error);
+
+}  // namespace ovlanta
