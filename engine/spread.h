@@ -33,6 +33,10 @@ public:
     const SpreadState& State() const { return state_; }
 
 private:
+    void ResetSpread();
+    // Sets the buttons for the state after a draw or a refused draw.
+    void ButtonsAfterDraw();
+
     CardView& view_;
     std::chrono::milliseconds stopPause_;
     SpreadState state_;

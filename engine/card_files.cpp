@@ -1,0 +1,40 @@
+#include "engine/card_files.h"
+
+#include <charconv>
+
+namespace ovlanta {
+
+std::string SmallFaceName(int card) {
+    return "card\\0" + std::to_string(card) + ".jpg";
+}
+
+std::string LargeFaceName(int card) {
+    return "card\\" + std::to_string(card) + ".jpg";
+}
+
+std::string TextFileName(std::string_view prefix, int card, int spreadType) {
+    std::string name(prefix);
+    name += std::to_string(card);
+    name += '_';
+    name += std::to_string(spreadType);
+    name += ".txt";
+    return name;
+}
+
+std::optional<int> CardOfSmallFaceName(std::string_view file) {
+    constexpr std::string_view head = "card\\0";
+    constexpr std::string_view tail = ".jpg";
+    if (file.size() <= head.size() + tail.size() || !file.starts_with(head) || !file.ends_with(tail)) {
+        return std::nullopt;
+    }
+    const std::string_view digits = file.substr(head.size(), file.size() - head.size() - tail.size());
+    // Only the form SmallFaceName writes: no sign, no leading zero (that would be a back).
+    if (digits.front() == '0') return std::nullopt;
+    int card = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), card);
+    if (ec != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+    if (card < 1 || card > kCardCount) return std::nullopt;
+    return card;
+}
+
+}  // namespace ovlanta
