@@ -90,6 +90,9 @@ struct DeckCase {
     bool warning = false;
 };
 
+// Failure messages name the case rather than dump its bytes.
+void PrintTo(const DeckCase& c, std::ostream* os) { *os << c.name; }
+
 const fs::path kSampleDeck = OVLANTA_DECK_DIR;
 
 class CheckDeckCase : public testing::TestWithParam<DeckCase> {};
@@ -191,6 +194,8 @@ struct UsageCase {
     const char* name;
     std::vector<std::string> args;
 };
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
 
 class CheckDeckUsage : public testing::TestWithParam<UsageCase> {};
 
