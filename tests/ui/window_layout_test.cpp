@@ -1,0 +1,205 @@
+// The main window as it comes up: its controls, menu, look and the state of
+// the spread right after start.
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include "tests/ui/test_deck.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/Main.h"
+#include "ui/app_info.h"
+#include "ui/media/animate.h"
+
+using namespace ovlanta;
+using namespace ovlanta::test;
+
+class WindowLayoutTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        deck_ = std::make_unique<DeckDir>();
+        program_ = StartProgram();
+    }
+    void cleanup() {
+        program_ = Program{};
+        deck_.reset();
+    }
+
+    void controlsSitAtTheirPlaces_data();
+    void controlsSitAtTheirPlaces();
+    void windowIsFixedCentredAndTitled();
+    void menuHasItsItemsInOrder();
+    void stateRightAfterStart();
+    void memoAndGroupBoxesLook();
+    void keyboardStartsOnStart();
+    void everyControlIsNamedForAssistiveTools();
+
+private:
+    std::unique_ptr<DeckDir> deck_;
+    Program program_;
+};
+
+void WindowLayoutTest::controlsSitAtTheirPlaces_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("GBPic") << "GBPic" << "Client" << QRect(16, 8, 505, 593);
+    QTest::newRow("GroupBox1") << "GroupBox1" << "Client" << QRect(528, 8, 329, 593);
+    const int lefts[] = {16, 96, 176, 256, 336, 416};
+    const int tops[] = {16, 160, 304};
+    for (int n = 1; n <= 18; ++n) {
+        const QString name = QStringLiteral("Image%1").arg(n);
+        QTest::newRow(qPrintable(name))
+            << name << "GBPic" << QRect(lefts[(n - 1) % 6], tops[(n - 1) / 6], 75, 136);
+    }
+    for (int n = 19; n <= 22; ++n) {
+        const QString name = QStringLiteral("Image%1").arg(n);
+        QTest::newRow(qPrintable(name)) << name << "GBPic" << QRect(lefts[n - 18], 448, 75, 136);
+    }
+    QTest::newRow("BtnStart") << "BtnStart" << "GBPic" << QRect(16, 448, 75, 136);
+    QTest::newRow("BtnStop") << "BtnStop" << "GBPic" << QRect(416, 447, 75, 136);
+    QTest::newRow("MText") << "MText" << "GroupBox1" << QRect(8, 16, 313, 169);
+    QTest::newRow("Image23") << "Image23" << "GroupBox1" << QRect(88, 200, 150, 272);
+    // The test clip is 20 x 30: the candle takes its size at its top-left corner.
+    QTest::newRow("Animate1") << "Animate1" << "GroupBox1" << QRect(140, 507, 20, 30);
+}
+
+void WindowLayoutTest::controlsSitAtTheirPlaces() {
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    auto* control = program_.mainw->findChild<QWidget*>(name);
+    QVERIFY2(control, qPrintable(name));
+    QCOMPARE(control->parentWidget()->objectName(), parent);
+    QCOMPARE(control->geometry(), geometry);
+    QVERIFY(control->isVisible());
+}
+
+void WindowLayoutTest::windowIsFixedCentredAndTitled() {
+    Tmainw& w = *program_.mainw;
+    QCOMPARE(w.objectName(), QStringLiteral("mainw"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Ovlanta \u2013 (22) 00.1"));
+    QCOMPARE(w.centralWidget()->size(), QSize(862, 612));
+    // The client area begins right below the menu bar.
+    QCOMPARE(w.centralWidget()->y(), w.menuBar()->height());
+    QCOMPARE(w.size(), QSize(862, 612 + w.menuBar()->height()));
+    QCOMPARE(w.minimumSize(), w.maximumSize());
+    const Qt::WindowFlags flags = w.windowFlags();
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    const QRect desktop = w.screen()->availableGeometry();
+    const QPoint offset = w.frameGeometry().center() - desktop.center();
+    // Frame rounding may shift it by a pixel or two.
+    QVERIFY2(std::abs(offset.x()) <= 3 && std::abs(offset.y()) <= 3,
+             qPrintable(QStringLiteral("off centre by %1,%2").arg(offset.x()).arg(offset.y())));
+}
+
+void WindowLayoutTest::menuHasItsItemsInOrder() {
+    Tmainw& w = *program_.mainw;
+    struct Item {
+        const char* name;
+        const char* text;
+        bool checkable;
+    };
+    const std::vector<std::pair<QString, std::vector<Item>>> menus{
+        {QStringLiteral("N1"), {{"N2", "Заново", false}, {"N16", "Посмотреть колоду", false},
+                               {"N3", "Выход", false}}},
+        {QStringLiteral("N4"), {{"N5", "На ситуацию", true}, {"N6", "На личность", true},
+                               {"N7", "На отношения", true}, {"N8", "На Да или Нет", true},
+                               {"N9", "Самостоятельный", true}}},
+        {QStringLiteral("N13"), {{"N14", "Книга Азбука Таро", false},
+                                {"N15", "Универсальные расклады", false}}},
+    };
+    for (const auto& [menuName, items] : menus) {
+        auto* menu = w.findChild<QMenu*>(menuName);
+        QVERIFY2(menu, qPrintable(menuName));
+        const QList<QAction*> actions = menu->actions();
+        QCOMPARE(actions.size(), static_cast<qsizetype>(items.size()));
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            QCOMPARE(actions[static_cast<qsizetype>(i)]->objectName(),
+                     QString::fromLatin1(items[i].name));
+            QCOMPARE(actions[static_cast<qsizetype>(i)]->text(), QString::fromUtf8(items[i].text));
+            QCOMPARE(actions[static_cast<qsizetype>(i)]->isCheckable(), items[i].checkable);
+        }
+    }
+    const QList<QAction*> bar = w.menuBar()->actions();
+    QCOMPARE(bar.size(), 3);
+    QCOMPARE(bar[0]->text(), QStringLiteral("Расклад"));
+    QCOMPARE(bar[1]->text(), QStringLiteral("Тип расклада"));
+    QCOMPARE(bar[2]->text(), QStringLiteral("Справка"));
+    const QList<QAction*> help = w.findChild<QMenu*>("N10")->actions();
+    QCOMPARE(help.size(), 3);
+    QCOMPARE(help[0]->objectName(), QStringLiteral("N11"));
+    QCOMPARE(help[0]->text(), QStringLiteral("О программе"));
+    QCOMPARE(help[1]->objectName(), QStringLiteral("N12"));
+    QCOMPARE(help[1]->text(), QStringLiteral("Как пользоваться"));
+    QCOMPARE(help[2]->menu(), w.findChild<QMenu*>("N13"));
+    QCOMPARE(help[2]->text(), QStringLiteral("Дополнительно"));
+}
+
+void WindowLayoutTest::stateRightAfterStart() {
+    Tmainw& w = *program_.mainw;
+    for (int code = 5; code <= 9; ++code)
+        QCOMPARE(MenuItem(w, qPrintable(QStringLiteral("N%1").arg(code)))->isChecked(), code == 9);
+    QVERIFY(Button(w, "BtnStart")->isEnabled());
+    QVERIFY(!Button(w, "BtnStop")->isEnabled());
+    QCOMPARE(w.findChild<QPlainTextEdit*>("MText")->toPlainText(), QString());
+    for (int n = 1; n <= 22; ++n) {
+        auto* place = w.findChild<QLabel*>(QStringLiteral("Image%1").arg(n));
+        QCOMPARE(Classify(place), int{kDeckSmallBack});
+        QCOMPARE(place->size(), QSize(75, 136));
+    }
+    QCOMPARE(Classify(w.findChild<QLabel*>("Image23")), int{kDeckLargeBack});
+    auto* candle = w.findChild<Animate*>("Animate1");
+    QCOMPARE(candle->FrameCount(), 4);
+}
+
+void WindowLayoutTest::memoAndGroupBoxesLook() {
+    Tmainw& w = *program_.mainw;
+    auto* memo = w.findChild<QPlainTextEdit*>("MText");
+    QVERIFY(memo->isReadOnly());
+    QCOMPARE(memo->frameShape(), QFrame::NoFrame);
+    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(memo->palette().color(QPalette::Base), w.palette().color(QPalette::Highlight));
+    QCOMPARE(memo->palette().color(QPalette::Text), QColor(Qt::white));
+    QCOMPARE(w.findChild<QGroupBox*>("GBPic")->title(), QStringLiteral("Таро старший Аркан (22 карты)"));
+    QCOMPARE(w.findChild<QGroupBox*>("GroupBox1")->title(), QStringLiteral("Толкование"));
+    QCOMPARE(Button(w, "BtnStart")->text(), QStringLiteral("Начать"));
+    QCOMPARE(Button(w, "BtnStop")->text(), QStringLiteral("Остановить"));
+    QCOMPARE(w.font().pointSize(), 8);
+}
+
+void WindowLayoutTest::keyboardStartsOnStart() {
+    Tmainw& w = *program_.mainw;
+    QCOMPARE(QApplication::focusWidget(), Button(w, "BtnStart"));
+    QCOMPARE(Button(w, "BtnStart")->nextInFocusChain(), Button(w, "BtnStop"));
+}
+
+void WindowLayoutTest::everyControlIsNamedForAssistiveTools() {
+    Tmainw& w = *program_.mainw;
+    for (const char* name : {"GBPic", "GroupBox1", "BtnStart", "BtnStop", "MText", "Animate1",
+                             "Image23"}) {
+        auto* control = w.findChild<QWidget*>(name);
+        QVERIFY2(!control->accessibleName().isEmpty(), name);
+        QVERIFY2(!control->accessibleDescription().isEmpty(), name);
+    }
+    for (int n = 1; n <= 22; ++n) {
+        auto* place = w.findChild<QLabel*>(QStringLiteral("Image%1").arg(n));
+        QCOMPARE(place->accessibleName(), QStringLiteral("Место %1: рубашка").arg(n));
+    }
+    QCOMPARE(Button(w, "BtnStart")->accessibleName(), QStringLiteral("Начать"));
+}
+
+QTEST_MAIN(WindowLayoutTest)
+#include "window_layout_test.moc"

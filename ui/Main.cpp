@@ -1,0 +1,182 @@
+#include "ui/Main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+
+#include "engine/path_lookup.h"
+#include "ui/about.h"
+#include "ui/error_report.h"
+#include "ui/media/animate.h"
+#include "ui/shell_open.h"
+
+namespace ovlanta {
+
+Tmainw::Tmainw(std::chrono::milliseconds stopPause) {
+    BuildControls();
+    BuildMenu();
+
+    CardViewWidgets widgets;
+    widgets.window = this;
+    for (int n = 1; n <= kCardCount; ++n)
+        widgets.places.at(static_cast<std::size_t>(n)) = Image.at(static_cast<std::size_t>(n));
+    widgets.large = Image[23];
+    widgets.memo = MText;
+    widgets.start = BtnStart;
+    widgets.stop = BtnStop;
+    for (int code = kFirstSpreadType; code <= kLastSpreadType; ++code)
+        widgets.types.at(static_cast<std::size_t>(code)) = N.at(static_cast<std::size_t>(code));
+    view_ = std::make_unique<WindowCardView>(widgets);
+    spread_ = std::make_unique<Spread>(*view_, stopPause);
+
+    WireEvents();
+    OpenCandle();
+    FormCreate();
+    CenterOnScreen();
+    BtnStart->setFocus();
+}
+
+Tmainw::~Tmainw() {
+    // The worker must end before the view it reports to goes away.
+    spread_.reset();
+}
+
+void Tmainw::OpenCandle() {
+    QString error;
+    const QString path = QString::fromStdString(ResolvePath(kClipFile));
+    if (!Animate1->Open(path, error)) throw ClipOpenError();
+    Animate1->Play();
+}
+
+void Tmainw::CenterOnScreen() {
+    adjustSize();
+    const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!where) return;
+    const QRect desktop = where->availableGeometry();
+    QRect frame = frameGeometry();
+    frame.moveCenter(desktop.center());
+    move(frame.topLeft());
+}
+
+void Tmainw::WireEvents() {
+    connect(BtnStart, &QPushButton::clicked, this, &Tmainw::BtnStartClick);
+    connect(BtnStop, &QPushButton::clicked, this, &Tmainw::BtnStopClick);
+    const std::array<std::pair<int, void (Tmainw::*)()>, 12> menu{{
+        {2, &Tmainw::N2Click},
+        {3, &Tmainw::N3Click},
+        {5, &Tmainw::N5Click},
+        {6, &Tmainw::N6Click},
+        {7, &Tmainw::N7Click},
+        {8, &Tmainw::N8Click},
+        {9, &Tmainw::N9Click},
+        {11, &Tmainw::N11Click},
+        {12, &Tmainw::N12Click},
+        {14, &Tmainw::N14Click},
+        {15, &Tmainw::N15Click},
+        {16, &Tmainw::N16Click},
+    }};
+    for (const auto& [number, handler] : menu) {
+        connect(N.at(static_cast<std::size_t>(number)), &QAction::triggered, this, handler);
+    }
+}
+
+template <typename Fn>
+void Tmainw::Guarded(Fn&& handler) {
+    RunReported(this, std::forward<Fn>(handler));
+}
+
+void Tmainw::FormCreate() {
+    // A picture error here skips the rest of the creation; the window still opens.
+    Guarded([this] { spread_->Create(); });
+}
+
+void Tmainw::FormActivate() {
+    Guarded([this] { spread_->Activate(); });
+}
+
+void Tmainw::BtnStartClick() {
+    Guarded([this] { spread_->Start(); });
+}
+
+void Tmainw::BtnStopClick() {
+    Guarded([this] { spread_->Stop(); });
+}
+
+void Tmainw::N2Click() {
+    Guarded([this] { spread_->Reset(); });
+}
+
+void Tmainw::N3Click() { close(); }
+
+void Tmainw::N5Click() {
+    Guarded([this] { spread_->SelectSpreadType(5); });
+}
+
+void Tmainw::N6Click() {
+    Guarded([this] { spread_->SelectSpreadType(6); });
+}
+
+void Tmainw::N7Click() {
+    Guarded([this] { spread_->SelectSpreadType(7); });
+}
+
+void Tmainw::N8Click() {
+    Guarded([this] { spread_->SelectSpreadType(8); });
+}
+
+void Tmainw::N9Click() {
+    Guarded([this] { spread_->SelectSpreadType(9); });
+}
+
+void Tmainw::N11Click() {
+    if (wAbout_) wAbout_->exec();
+}
+
+void Tmainw::N12Click() { OpenDocument(kHelpGuideFile); }
+
+void Tmainw::N14Click() { OpenDocument(kHelpBookFile); }
+
+void Tmainw::N15Click() { OpenDocument(kHelpSpreadsFile); }
+
+void Tmainw::N16Click() {
+    Guarded([this] { spread_->ShowDeck(); });
+}
+
+void Tmainw::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // Only the first activation runs the handler; coming back from the About
+    // window or another program does not.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !activated_) {
+        activated_ = true;
+        FormActivate();
+        BtnStart->setFocus();
+    }
+}
+
+void Tmainw::closeEvent(QCloseEvent* event) {
+    spread_->Shutdown();
+    event->accept();
+    emit Closed();
+}
+
+bool Tmainw::eventFilter(QObject* watched, QEvent* event) {
+    // F1 on a highlighted menu item opens the application's help file.
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        const QAction* highlighted = nullptr;
+        if (auto* menu = qobject_cast<QMenu*>(watched)) highlighted = menu->activeAction();
+        if (auto* bar = qobject_cast<QMenuBar*>(watched)) highlighted = bar->activeAction();
+        if (highlighted) {
+            OpenDocument(kHelpFile);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace ovlanta

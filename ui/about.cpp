@@ -1,0 +1,118 @@
+#include "ui/about.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QUrl>
+
+#include "ui/app_info.h"
+#include "ui/shell_open.h"
+#include "ui/window_fonts.h"
+
+namespace ovlanta {
+namespace {
+
+QLabel* MakeLink(QWidget* parent, const char* name, const QString& caption, const QRect& geometry,
+                 const QString& description) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    label->setFont(LinkFont());
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    label->setPalette(palette);
+    label->setCursor(Qt::PointingHandCursor);
+    label->setAccessibleName(caption);
+    label->setAccessibleDescription(description);
+    // Long captions must stay readable even where the serif font is wider.
+    label->adjustSize();
+    label->move(geometry.topLeft());
+    return label;
+}
+
+}  // namespace
+
+TwAbout::TwAbout(QWidget* parent) : QDialog(parent, Qt::Tool) {
+    setObjectName(QStringLiteral("wAbout"));
+    setWindowTitle(kAppTitle);
+    setFont(WindowFont());
+    setModal(true);
+    setFixedSize(kClientWidth, kClientHeight);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    move(545, 211);
+
+    MAbout = new QPlainTextEdit(this);
+    MAbout->setObjectName(QStringLiteral("MAbout"));
+    MAbout->setGeometry(8, 8, 289, 33);
+    MAbout->setFrameShape(QFrame::NoFrame);
+    MAbout->setReadOnly(true);
+    MAbout->setFont(WindowFont(10));
+    MAbout->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MAbout->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette memoPalette = MAbout->palette();
+    memoPalette.setColor(QPalette::Base, memoPalette.color(QPalette::Button));
+    MAbout->setPalette(memoPalette);
+    MAbout->setPlainText(QStringLiteral("Программа разработана ") + kDeveloperName +
+                         QStringLiteral("\nпо заказу ") + kCustomerName);
+    QTextCursor all(MAbout->document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    all.mergeBlockFormat(centred);
+    MAbout->document()->setDocumentMargin(0);
+    MAbout->setAccessibleName(QStringLiteral("О программе"));
+    MAbout->setAccessibleDescription(MAbout->toPlainText());
+
+    LbKVOR = MakeLink(this, "LbKVOR", kDeveloperLink, QRect(92, 48, 117, 15),
+                      QStringLiteral("Открыть страницу разработчика: ") + kDeveloperUrl);
+    Label1 = MakeLink(this, "Label1", kCustomerLink, QRect(128, 72, 47, 15),
+                      QStringLiteral("Открыть страницу заказчика: ") + kCustomerUrl);
+    LbKVOR->installEventFilter(this);
+    Label1->installEventFilter(this);
+
+    BtnOK = new QPushButton(QStringLiteral("Ok"), this);
+    BtnOK->setObjectName(QStringLiteral("BtnOK"));
+    BtnOK->setGeometry(115, 104, 75, 17);
+    BtnOK->setDefault(true);
+    BtnOK->setAccessibleName(QStringLiteral("Ok"));
+    BtnOK->setAccessibleDescription(QStringLiteral("Закрыть окно «О программе»"));
+    connect(BtnOK, &QPushButton::clicked, this, &TwAbout::BtnOKClick);
+
+    setTabOrder(MAbout, BtnOK);
+}
+
+void TwAbout::FormActivate() { BtnOK->setFocus(); }
+
+void TwAbout::LbKVORClick() { OpenUrl(QUrl(kDeveloperUrl)); }
+
+void TwAbout::Label1Click() { OpenUrl(QUrl(kCustomerUrl)); }
+
+void TwAbout::BtnOKClick() { accept(); }
+
+void TwAbout::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Each showing starts with the focus on Ok, so Enter closes the window.
+    FormActivate();
+}
+
+bool TwAbout::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (watched == LbKVOR) {
+            LbKVORClick();
+            return true;
+        }
+        if (watched == Label1) {
+            Label1Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace ovlanta

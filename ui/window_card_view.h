@@ -1,0 +1,56 @@
+#pragma once
+// The spread's display operations carried out on the main window's controls.
+#include <QString>
+#include <array>
+#include <string>
+
+#include "engine/card_files.h"
+#include "engine/card_view.h"
+
+class QAction;
+class QImage;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+namespace ovlanta {
+
+struct CardViewWidgets {
+    QWidget* window = nullptr;
+    std::array<QLabel*, kCardCount + 1> places{};  // Image1..Image22, element 0 unused
+    QLabel* large = nullptr;                       // Image23
+    QPlainTextEdit* memo = nullptr;                // MText
+    QPushButton* start = nullptr;                  // BtnStart
+    QPushButton* stop = nullptr;                   // BtnStop
+    std::array<QAction*, kLastSpreadType + 1> types{};  // N5..N9 at index 5..9
+};
+
+class WindowCardView : public CardView {
+public:
+    explicit WindowCardView(const CardViewWidgets& widgets);
+
+    void ShowPlacePicture(int place, const std::string& file) override;
+    void ShowLargePicture(const std::string& file) override;
+    void ClearReading() override;
+    void SetReading(const std::string& text) override;
+    void EnableStart(bool enabled) override;
+    void EnableStop(bool enabled) override;
+    void CheckSpreadType(int code, bool checked) override;
+    // A box owned by no window and not modal: the command waits for it in a
+    // local event loop while the main window keeps taking clicks.
+    void Message(const std::string& text, const std::string& caption) override;
+
+private:
+    void EnableButton(QPushButton* button, bool enabled);
+    CardViewWidgets w_;
+};
+
+// Shows an image in a picture control at its own size, keeping the top-left corner.
+void ShowPicture(QLabel* label, const QImage& image);
+
+// Accessible names: "Место 5: карта 12", "Место 5: рубашка", and for the large picture.
+QString PlaceAccessibleName(int place, const std::string& file);
+QString LargeAccessibleName(const std::string& file);
+
+}  // namespace ovlanta
