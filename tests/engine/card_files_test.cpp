@@ -1,0 +1,51 @@
+#include "engine/card_files.h"
+
+#include <gtest/gtest.h>
+
+namespace ovlanta {
+namespace {
+
+struct NameCase {
+    int card;
+    const char* small;
+    const char* large;
+    int type;
+    const char* text;
+};
+
+TEST(CardFiles, NamesWriteTheNumberWithoutLeadingZeros) {
+    const NameCase cases[] = {
+        {1, "card\\01.jpg", "card\\1.jpg", 5, "text\\txt_1_5.txt"},
+        {9, "card\\09.jpg", "card\\9.jpg", 8, "text\\txt_9_8.txt"},
+        {10, "card\\010.jpg", "card\\10.jpg", 9, "text\\txt_10_9.txt"},
+        {22, "card\\022.jpg", "card\\22.jpg", 7, "text\\txt_22_7.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.card);
+        EXPECT_EQ(SmallFaceName(c.card), c.small);
+        EXPECT_EQ(LargeFaceName(c.card), c.large);
+        EXPECT_EQ(TextFileName(kTextPrefix, c.card, c.type), c.text);
+    }
+}
+
+TEST(CardFiles, SmallFaceNameOfEveryCardReadsBackAsThatCard) {
+    for (int card = 1; card <= kCardCount; ++card) {
+        EXPECT_EQ(CardOfSmallFaceName(SmallFaceName(card)), card);
+    }
+}
+
+TEST(CardFiles, OtherNamesAreNoCard) {
+    const char* const names[] = {
+        "card\\0000.jpg", "card\\00000.jpg",  // the backs
+        "card\\10.jpg",   "card\\1.jpg",      // large faces
+        "card\\00.jpg",   "card\\0.jpg",     "card\\023.jpg", "card\\0-1.jpg", "card\\0+1.jpg",
+        "card\\01.png",   "card/01.jpg",     "Card\\01.jpg",  "card\\01x.jpg", "card\\001.jpg",
+        "",               "card\\0",         "text\\txt_1_5.txt",
+    };
+    for (const char* name : names) {
+        EXPECT_EQ(CardOfSmallFaceName(name), std::nullopt) << name;
+    }
+}
+
+}  // namespace
+}  // namespace ovlanta

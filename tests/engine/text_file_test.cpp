@@ -1,0 +1,144 @@
+#include "engine/text_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tests/engine/test_support.h"
+
+namespace ovlanta {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct SplitCase {
+    const char* name;
+    std::string bytes;
+    std::size_t maxLines;
+    Lines expected;
+};
+
+constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
+
+TEST(SplitLines, LineEndsCtrlZAndLoneCarriageReturns) {
+    const SplitCase cases[] = {
+        {"empty file", "", kAll, {}},
+        {"no final break", "A\r\nB", kAll, {"A", "B"}},
+        {"final break adds no line", "A\r\nB\r\n", kAll, {"A", "B"}},
+        {"lone LF", "A\nB\r\nC", kAll, {"A", "B", "C"}},
+        {"lone CR dropped", "A\rB\r\n", kAll, {"AB"}},
+        {"CR before CR LF", "A\r\r\nB", kAll, {"A", "B"}},
+        {"trailing lone CR", "A\r", kAll, {"A"}},
+        {"only a break", "\r\n", kAll, {""}},
+        {"empty middle line", "A\r\n\r\nB", kAll, {"A", "", "B"}},
+        {"Ctrl-Z ends the text", "A\x1A" "B\r\nC", kAll, {"A"}},
+        {"Ctrl-Z after a break", "A\r\n\x1A\r\nB", kAll, {"A"}},
+        {"Ctrl-Z first", "\x1A" "A", kAll, {}},
+        {"first line only", "A\r\nB\r\nC", 1, {"A"}},
+        {"two lines asked", "A\nB\nC", 2, {"A", "B"}},
+        {"NUL kept", std::string("A\0B", 3), kAll, {std::string("A\0B", 3)}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SplitLines(c.bytes, c.maxLines), c.expected) << c.name;
+    }
+}
+
+struct DecodeCase {
+    const char* name;
+    std::string bytes;
+    std::string expected;
+};
+
+TEST(DecodeText, Windows1251BecomesUtf8AndUtf8StaysAsItIs) {
+    const DecodeCase cases[] = {
+        {"ascii", "Tarot 22.", "Tarot 22."},
+        {"cp1251 word", "\xCA\xE0\xF0\xF2\xE0", "Карта"},
+        {"cp1251 yo and capitals", "\xA8\xB8 \xC0\xDF\xE0\xFF", "Ёё АЯая"},
+        {"cp1251 punctuation", "\xAB\xB9\x96\xBB", "«№–»"},
+        {"0x98 has no character", "\xC4\xE0\x98\xED\xE5\xF2", "Да\xEF\xBF\xBDнет"},
+        {"0x98 at the end", "\xC4\xE0\x98", "Да\xEF\xBF\xBD"},
+        {"utf-8", "Карта Солнце", "Карта Солнце"},
+        {"utf-8 with BOM", "\xEF\xBB\xBFКарта", "Карта"},
+        {"lone BOM", "\xEF\xBB\xBF", ""},
+        {"truncated utf-8 is cp1251", "\xD0", "Р"},
+        {"overlong form is cp1251", "\xC0\xAF", "АЇ"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DecodeText(c.bytes), c.expected) << c.name;
+    }
+}
+
+using ReadTextLinesTest = test::TempDirTest;
+
+TEST_F(ReadTextLinesTest, ReadsDecodedLinesThroughACaseInsensitiveName) {
+    test::WriteFile("TEXT/Txt_3_5.TXT", "\xCF\xE5\xF0\xE2\xE0\xFF\r\n\xC2\xF2\xEE\xF0\xE0\xFF");
+    const auto lines = ReadTextLines("text\\txt_3_5.txt");
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_EQ(*lines, (Lines{"Первая", "Вторая"}));
+    const auto first = ReadTextLines("text\\txt_3_5.txt", 1);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, (Lines{"Первая"}));
+}
+
+TEST_F(ReadTextLinesTest, EncodingIsJudgedOnTheTextBeforeCtrlZ) {
+    // Valid UTF-8 up to Ctrl-Z; the byte after it would not be.
+    test::WriteFile("a.txt", "\xEF\xBB\xBFСолнце\r\nЛуна\x1A\xFF\xFF");
+    const auto lines = ReadTextLines("a.txt");
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_EQ(*lines, (Lines{"Солнце", "Луна"}));
+}
+
+TEST_F(ReadTextLinesTest, EmptyFileIsReadAsNoLines) {
+    test::WriteFile("empty.txt", "");
+    const auto lines = ReadTextLines("empty.txt");
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_TRUE(lines->empty());
+}
+
+TEST_F(ReadTextLinesTest, LineOfSeveralMegabytes) {
+    std::string big(6 * 1024 * 1024, 'x');
+    big += "\xDF";  // cp1251 "Я" at the very end
+    test::WriteFile("big.txt", big + "\r\nend");
+    const auto lines = ReadTextLines("big.txt");
+    ASSERT_TRUE(lines.has_value());
+    ASSERT_EQ(lines->size(), 2u);
+    EXPECT_EQ((*lines)[0].size(), 6u * 1024 * 1024 + 2);
+    EXPECT_TRUE((*lines)[0].ends_with("xЯ"));
+    EXPECT_EQ((*lines)[1], "end");
+}
+
+TEST_F(ReadTextLinesTest, MissingFileOrDirectoryCannotBeRead) {
+    EXPECT_EQ(ReadTextLines("text\\txt_1_5.txt"), std::nullopt);
+    std::filesystem::create_directories("text/txt_1_5.txt");
+    EXPECT_EQ(ReadTextLines("text\\txt_1_5.txt"), std::nullopt);
+    std::filesystem::create_directories("text/TXT_2_5.TXT");
+    EXPECT_EQ(ReadTextLines("text\\txt_2_5.txt"), std::nullopt);
+}
+
+TEST_F(ReadTextLinesTest, ReadErrorCountsAsFailure) {
+    // Opens fine, but reading it at offset 0 fails with EIO.
+    if (access("/proc/self/mem", R_OK) != 0) GTEST_SKIP() << "no /proc/self/mem";
+    EXPECT_EQ(ReadTextLines("/proc/self/mem"), std::nullopt);
+}
+
+TEST_F(ReadTextLinesTest, UnreadableFileCannotBeRead) {
+    test::WriteFile("secret.txt", "A\r\n");
+    ASSERT_EQ(chmod("secret.txt", 0), 0);
+    if (geteuid() != 0) {
+        EXPECT_EQ(ReadTextLines("secret.txt"), std::nullopt);
+        return;
+    }
+    // Root reads anything: check as an unprivileged user in a child process.
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    EXPECT_EXIT(
+        {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+            _exit(ReadTextLines("secret.txt").has_value() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace ovlanta
