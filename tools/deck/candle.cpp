@@ -86,11 +86,6 @@ void DrawStill(std::vector<std::uint8_t>& px) {
         }
     // A drip down the front.
     for (int y = top; y < top + 9; ++y) put(22, y, Level(kWaxFirst, kWaxCount, 1.0));
-    // Wick, glowing at its tip.
-    for (int y = 31; y < top; ++y) {
-        double t = (y - 31) / double(top - 31);
-        put(26, y, Level(kWickFirst, kWickCount, y < 33 ? 1.0 : 0.6 - t * 0.5));
-    }
 }
 
 void DrawFlame(std::vector<std::uint8_t>& px, unsigned frame) {
@@ -99,13 +94,13 @@ void DrawFlame(std::vector<std::uint8_t>& px, unsigned frame) {
     const double b = 2 * std::numbers::pi * frame / double(kCandleFrames);
     const double tip = 6.0 + 2.2 * std::sin(a) + 0.8 * std::sin(b);
     const double base = 36.0;
-    const double halfWidth = 7.2 + 0.7 * std::cos(a);
+    const double halfWidth = 6.4 + 0.6 * std::cos(a);
     const double sway = 2.2 * std::sin(a + 0.8) + 0.7 * std::cos(b);
     for (int y = 0; y < int(kCandleHeight); ++y) {
         double v = (y + 0.5 - tip) / (base - tip);  // 0 at the tip, 1 at the base
         if (v <= 0 || v >= 1.08) continue;
         double vv = std::min(v, 1.0);
-        double w = halfWidth * std::pow(std::sin(std::numbers::pi * std::pow(vv, 0.62)), 0.8);
+        double w = halfWidth * std::pow(std::sin(std::numbers::pi * std::pow(vv, 0.55)), 1.1);
         if (v > 1.0) w *= (1.08 - v) / 0.08;
         double centre = kCx + 0.5 + sway * (1 - vv) * (1 - vv);
         for (int x = 0; x < int(kCandleWidth); ++x) {
@@ -117,6 +112,15 @@ void DrawFlame(std::vector<std::uint8_t>& px, unsigned frame) {
             std::size_t i = static_cast<std::size_t>(y) * kCandleWidth + static_cast<std::size_t>(x);
             px[i] = Level(kFlameFirst, kFlameCount, heat);
         }
+    }
+}
+
+// The wick stands in the foot of the flame, so it is drawn over it.
+void DrawWick(std::vector<std::uint8_t>& px) {
+    for (int y = 31; y < 38; ++y) {
+        const double t = (y - 31) / 7.0;
+        px[static_cast<std::size_t>(y) * kCandleWidth + 26] =
+            Level(kWickFirst, kWickCount, y < 33 ? 1.0 : 0.6 - t * 0.5);
     }
 }
 
@@ -134,6 +138,7 @@ PalettedClip MakeCandleClip() {
         std::vector<std::uint8_t> px(std::size_t{kCandleWidth} * kCandleHeight, 0);
         DrawStill(px);
         DrawFlame(px, f);
+        DrawWick(px);
         clip.frames.push_back(std::move(px));
     }
     return clip;
