@@ -10,7 +10,7 @@ constexpr std::uint32_t kAvifHasIndex = 0x10;
 constexpr std::uint32_t kAviifKeyframe = 0x10;
 
 class ByteWriter {
-public:
+  public:
     std::vector<std::uint8_t> bytes;
 
     void U8(std::uint8_t v) { bytes.push_back(v); }
@@ -31,16 +31,13 @@ public:
         Four(id);
         const std::size_t at = bytes.size();
         U32(0);
-        if (listType)
-            Four(listType);
+        if (listType) Four(listType);
         return at;
     }
     void Close(std::size_t sizeAt) {
         const auto size = static_cast<std::uint32_t>(bytes.size() - sizeAt - 4);
-        for (int i = 0; i < 4; ++i)
-            bytes[sizeAt + i] = static_cast<std::uint8_t>(size >> (8 * i));
-        if (bytes.size() % 2)
-            U8(0);  // chunks are word aligned; the pad byte is not counted
+        for (int i = 0; i < 4; ++i) bytes[sizeAt + i] = static_cast<std::uint8_t>(size >> (8 * i));
+        if (bytes.size() % 2) U8(0);  // chunks are word aligned; the pad byte is not counted
     }
 };
 
@@ -59,8 +56,7 @@ std::vector<std::uint8_t> PackUncompressed(const std::vector<std::uint8_t>& fram
 
 std::size_t RunLength(const std::uint8_t* row, std::size_t at, std::size_t width) {
     std::size_t n = 1;
-    while (at + n < width && n < 255 && row[at + n] == row[at])
-        ++n;
+    while (at + n < width && n < 255 && row[at + n] == row[at]) ++n;
     return n;
 }
 
@@ -77,8 +73,7 @@ void EncodeRleRow(const std::uint8_t* row, std::size_t width, std::vector<std::u
         // Gather literal bytes until a run worth encoding starts.
         std::size_t end = x;
         while (end < width && end - x < 255) {
-            if (RunLength(row, end, width) >= 3)
-                break;
+            if (RunLength(row, end, width) >= 3) break;
             ++end;
         }
         const std::size_t count = end - x;
@@ -92,8 +87,7 @@ void EncodeRleRow(const std::uint8_t* row, std::size_t width, std::vector<std::u
             out.push_back(0);
             out.push_back(static_cast<std::uint8_t>(count));
             out.insert(out.end(), row + x, row + end);
-            if (count % 2)
-                out.push_back(0);  // absolute runs end on a word boundary
+            if (count % 2) out.push_back(0);  // absolute runs end on a word boundary
         }
         x = end;
     }
@@ -147,8 +141,7 @@ std::vector<std::uint8_t> EncodeAvi(const PalettedClip& clip) {
     w.U32(static_cast<std::uint32_t>(largest));
     w.U32(clip.width);
     w.U32(clip.height);
-    for (int i = 0; i < 4; ++i)
-        w.U32(0);
+    for (int i = 0; i < 4; ++i) w.U32(0);
     w.Close(avih);
 
     const std::size_t strl = w.Open("LIST", "strl");
@@ -225,8 +218,7 @@ std::vector<std::uint8_t> EncodeAvi(const PalettedClip& clip) {
 bool WriteAviFile(const std::string& path, const PalettedClip& clip) {
     const std::vector<std::uint8_t> bytes = EncodeAvi(clip);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        return false;
+    if (!file) return false;
     file.write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
     file.close();

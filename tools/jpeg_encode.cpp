@@ -1,11 +1,14 @@
 #include "tools/jpeg_encode.h"
 
 #include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
+// jpeglib.h needs FILE declared first.
+// clang-format off
+#include <cstdio>
 #include <jpeglib.h>
+// clang-format on
 
 namespace ovlanta {
 namespace {
@@ -47,20 +50,20 @@ bool Compress(EncodeState& s, const std::uint8_t* pixels, unsigned width, unsign
     s.cinfo.image_height = height;
     int components = 3;
     switch (color) {
-    case JpegColor::Rgb:
-        s.cinfo.input_components = 3;
-        s.cinfo.in_color_space = JCS_RGB;
-        break;
-    case JpegColor::Grey:
-        components = 1;
-        s.cinfo.input_components = 1;
-        s.cinfo.in_color_space = JCS_GRAYSCALE;
-        break;
-    case JpegColor::Cmyk:
-        components = 4;
-        s.cinfo.input_components = 4;
-        s.cinfo.in_color_space = JCS_CMYK;
-        break;
+        case JpegColor::Rgb:
+            s.cinfo.input_components = 3;
+            s.cinfo.in_color_space = JCS_RGB;
+            break;
+        case JpegColor::Grey:
+            components = 1;
+            s.cinfo.input_components = 1;
+            s.cinfo.in_color_space = JCS_GRAYSCALE;
+            break;
+        case JpegColor::Cmyk:
+            components = 4;
+            s.cinfo.input_components = 4;
+            s.cinfo.in_color_space = JCS_CMYK;
+            break;
     }
     jpeg_set_defaults(&s.cinfo);
     if (color == JpegColor::Cmyk) {
@@ -96,16 +99,14 @@ std::vector<std::uint8_t> EncodeJpeg(const std::vector<std::uint8_t>& pixels, un
     state.row.resize(static_cast<std::size_t>(width) * components);
     const bool ok = Compress(state, pixels.data(), width, height, color, quality);
     std::vector<std::uint8_t> out;
-    if (ok && state.buffer)
-        out.assign(state.buffer, state.buffer + state.bufferSize);
+    if (ok && state.buffer) out.assign(state.buffer, state.buffer + state.bufferSize);
     std::free(state.buffer);
     return out;
 }
 
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        return false;
+    if (!file) return false;
     file.write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
     file.close();

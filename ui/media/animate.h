@@ -10,9 +10,11 @@
 namespace ovlanta {
 
 class Animate : public QWidget {
-public:
+  public:
     explicit Animate(QWidget* parent = nullptr);
-    // Loads the clip at a file-system path; false (and nothing shown) when it cannot be played.
+    // Loads the clip at a file-system path, takes its frame size (keeping the
+    // top-left corner) and starts playing; false (and nothing shown) when it
+    // cannot be played.
     bool Open(const QString& path, QString& error);
     void Play();
     void Stop();
@@ -20,10 +22,10 @@ public:
     int CurrentFrame() const { return current_; }
     int IntervalMs() const { return timer_.interval(); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void NextFrame();
     std::vector<QImage> frames_;
     int current_ = 0;

@@ -1,0 +1,147 @@
+#include "ui/media/animate.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "tools/avi_writer.h"
+
+namespace ovlanta {
+namespace {
+
+constexpr unsigned kW = 12, kH = 20;
+constexpr std::uint32_t kKey = 0xFF00FF;  // the clip's background, keyed out
+constexpr QRgb kParent = 0xFF2040C0;      // the parent's background colour
+
+// Frame f: key colour everywhere except a flame column (x 4..7, y 5..19) in
+// palette colour 1 + f, and the bottom-left pixel, which is key-coloured
+// only in the first frame and must then still show the parent.
+PalettedClip CandleClip(unsigned frames) {
+    PalettedClip clip;
+    clip.width = kW;
+    clip.height = kH;
+    clip.microSecPerFrame = 40000;
+    clip.rle8 = true;
+    clip.palette[0] = kKey;
+    for (unsigned f = 0; f < 8; ++f) clip.palette[1 + f] = 0xFF8000u + f * 0x000C10u;
+    for (unsigned f = 0; f < frames; ++f) {
+        std::vector<std::uint8_t> px(kW * kH, 0);
+        for (unsigned y = 5; y < kH; ++y)
+            for (unsigned x = 4; x < 8; ++x) px[y * kW + x] = static_cast<std::uint8_t>(1 + f);
+        clip.frames.push_back(px);
+    }
+    return clip;
+}
+
+class AnimateTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    QString Write(const PalettedClip& clip, const char* name = "svecha.avi") {
+        const QString path = dir_.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(WriteAviFile(QFile::encodeName(path).toStdString(), clip));
+        return path;
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(AnimateTest, TakesTheFrameSizeKeepingItsTopLeft) {
+    Animate animate;
+    animate.setGeometry(140, 507, 53, 70);
+    QString error;
+    ASSERT_TRUE(animate.Open(Write(CandleClip(7)), error)) << error.toStdString();
+    EXPECT_EQ(animate.geometry(), QRect(140, 507, kW, kH));
+    EXPECT_EQ(animate.FrameCount(), 4);
+    EXPECT_EQ(animate.IntervalMs(), 40);
+    EXPECT_EQ(animate.CurrentFrame(), 0);
+}
+
+// Waits for count frame changes; returns the frames seen and the time they took.
+std::vector<int> WatchFrames(const Animate& animate, int count, qint64& elapsedMs) {
+    std::vector<int> seen{animate.CurrentFrame()};
+    QElapsedTimer clock;
+    const bool done = QTest::qWaitFor(
+        [&] {
+            if (animate.CurrentFrame() != seen.back()) {
+                if (seen.size() == 1) clock.start();  // time from the first change on
+                seen.push_back(animate.CurrentFrame());
+            }
+            return static_cast<int>(seen.size()) > count;
+        },
+        5000);
+    EXPECT_TRUE(done) << "only " << seen.size() - 1 << " frame changes";
+    elapsedMs = clock.isValid() ? clock.elapsed() : 0;
+    return seen;
+}
+
+TEST_F(AnimateTest, PlaysTheFirstFourFramesOverAndOverAtTheClipRate) {
+    for (unsigned frames : {7u, 2u}) {
+        Animate animate;
+        animate.show();
+        QString error;
+        ASSERT_TRUE(animate.Open(Write(CandleClip(frames)), error)) << error.toStdString();
+        const int played = static_cast<int>(std::min(frames, 4u));
+        qint64 ms = 0;
+        const std::vector<int> seen = WatchFrames(animate, 9, ms);
+        for (std::size_t i = 1; i < seen.size(); ++i)
+            EXPECT_EQ(seen[i], (seen[i - 1] + 1) % played) << frames << " frames, step " << i;
+        // Eight intervals of 40 ms lie between the first and the ninth change;
+        // polling can only make them look longer.
+        EXPECT_GE(ms, 8 * 40 - 15);
+        EXPECT_LE(ms, 8 * 40 * 6);
+    }
+}
+
+TEST_F(AnimateTest, KeyColourShowsTheParentAndTheFlameShowsTheFrame) {
+    QWidget parent;
+    parent.resize(100, 100);
+    QPalette palette = parent.palette();
+    palette.setColor(QPalette::Window, QColor::fromRgb(kParent));
+    parent.setPalette(palette);
+    parent.setAutoFillBackground(true);
+    Animate* animate = new Animate(&parent);
+    animate->move(30, 40);
+    QString error;
+    PalettedClip clip = CandleClip(4);
+    clip.frames[2][(kH - 1) * kW] = 3;  // bottom-left in frame 2: its flame colour
+    ASSERT_TRUE(animate->Open(Write(clip), error)) << error.toStdString();
+    parent.show();
+
+    for (int frame : {0, 2}) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return animate->CurrentFrame() == frame; }, 5000));
+        animate->Stop();
+        const QImage shot = parent.grab().toImage();
+        const QRgb flame = 0xFF000000u | clip.palette[1 + static_cast<unsigned>(frame)];
+        EXPECT_EQ(shot.pixel(30, 40), kParent) << "frame " << frame;  // key pixel
+        EXPECT_EQ(shot.pixel(30 + kW - 1, 40 + 4), kParent) << "frame " << frame;
+        EXPECT_EQ(shot.pixel(30 + 5, 40 + 10), flame) << "frame " << frame;  // flame pixel
+        EXPECT_EQ(shot.pixel(30 + kW, 40 + 10), kParent)
+            << "frame " << frame;  // beside the control
+        const QRgb bottomLeft = shot.pixel(30, 40 + kH - 1);
+        EXPECT_EQ(bottomLeft, frame == 2 ? flame : kParent) << "frame " << frame;
+        animate->Play();
+    }
+}
+
+TEST_F(AnimateTest, UnplayableClipsAreRefusedAndNothingIsShown) {
+    Animate animate;
+    QString error;
+    ASSERT_TRUE(animate.Open(Write(CandleClip(4)), error));
+    const QString garbage = dir_.filePath(QStringLiteral("garbage.avi"));
+    QFile file(garbage);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("RIFF\x04\0\0\0AVI junk", 16);
+    file.close();
+    for (const QString& path :
+         {dir_.filePath(QStringLiteral("missing.avi")), garbage, dir_.path()}) {
+        error.clear();
+        EXPECT_FALSE(animate.Open(path, error)) << path.toStdString();
+        EXPECT_FALSE(error.isEmpty()) << path.toStdString();
+        EXPECT_EQ(animate.FrameCount(), 0);
+    }
+}
+
+}  // namespace
+}  // namespace ovlanta

@@ -1,0 +1,106 @@
+#include "ui/media/picture_loader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "ui/media/jpeg_decode.h"
+
+namespace ovlanta {
+namespace {
+
+constexpr off_t kMaxPictureFileBytes = 64L * 1024 * 1024;
+
+QString Failure(const QString& path, const QString& reason) {
+    return QStringLiteral("Cannot load picture \"%1\": %2").arg(path, reason);
+}
+
+QString SystemReason(int code) {
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// Reads the whole file; on failure returns false with the reason.
+bool ReadWholeFile(const QString& path, std::vector<std::uint8_t>& bytes, QString& reason) {
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = SystemReason(errno);
+        return false;
+    }
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0;
+    if (!ok) {
+        reason = SystemReason(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        reason = SystemReason(EISDIR);
+        ok = false;
+    } else if (!S_ISREG(info.st_mode)) {
+        reason = QStringLiteral("not a regular file");
+        ok = false;
+    } else if (info.st_size > kMaxPictureFileBytes) {
+        reason = QStringLiteral("file is too large");
+        ok = false;
+    }
+    if (ok) {
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                reason = SystemReason(errno);
+                ok = false;
+                break;
+            }
+            if (n == 0) break;  // the file shrank while reading; decode what is there
+            done += static_cast<std::size_t>(n);
+        }
+        bytes.resize(done);
+    }
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+QImage LoadPictureFile(const QString& path, QString& error) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg")) {
+        const QString shown = suffix.isEmpty() ? QStringLiteral("none") : "." + suffix;
+        error = Failure(path, QStringLiteral("unknown picture file extension (%1)").arg(shown));
+        return {};
+    }
+    std::vector<std::uint8_t> bytes;
+    QString reason;
+    if (!ReadWholeFile(path, bytes, reason)) {
+        error = Failure(path, reason);
+        return {};
+    }
+    DecodedPicture picture;
+    std::string decodeError;
+    if (!DecodeJpeg(bytes.data(), bytes.size(), picture, decodeError)) {
+        error = Failure(path, QString::fromStdString(decodeError));
+        return {};
+    }
+    QImage image(static_cast<int>(picture.width), static_cast<int>(picture.height),
+                 QImage::Format_RGB32);
+    if (image.isNull()) {
+        error = Failure(path, QStringLiteral("not enough memory"));
+        return {};
+    }
+    const std::uint8_t* src = picture.rgb.data();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x, src += 3) dst[x] = qRgb(src[0], src[1], src[2]);
+    }
+    error.clear();
+    return image;
+}
+
+}  // namespace ovlanta
