@@ -9,9 +9,8 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    // The title also heads error reports. It is the application name rather
-    // than the display name, which the desktop would append to every caption.
-    QApplication::setApplicationName(ovlanta::kAppTitle);
+    // The title also heads error reports.
+    ovlanta::SetApplicationTitle();
     // The help file of the application: F1 on a highlighted menu item opens
     // it (see Tmainw::eventFilter).
 

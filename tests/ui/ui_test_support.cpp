@@ -11,6 +11,7 @@
 
 #include "ui/Main.h"
 #include "ui/about.h"
+#include "ui/app_info.h"
 
 namespace ovlanta::test {
 
@@ -28,6 +29,7 @@ Program& Program::operator=(Program&& other) noexcept {
 }
 
 Program StartProgram() {
+    SetApplicationTitle();
     Program p;
     p.mainw = std::make_unique<Tmainw>(std::chrono::milliseconds{1});
     p.about = std::make_unique<TwAbout>(p.mainw.get());
