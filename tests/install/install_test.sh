@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build tree into a scratch prefix and uses it the way a desktop
 # does: the entry's Path= as working directory, the installed program started
-# there, the installed checker run on it.
+# there (on a private Xvfb), the installed checker run on it.
 # Usage: install_test.sh CMAKE BUILD_DIR
 set -euo pipefail
 
@@ -9,11 +9,13 @@ cmake_bin=$1
 build_dir=$2
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/ovlanta-install-XXXXXX")
 program_pid=""
+xvfb_pid=""
 
 cleanup() {
   if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
     kill -KILL "$program_pid" 2>/dev/null || true
   fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$prefix"
 }
 trap cleanup EXIT
@@ -51,11 +53,58 @@ grep -q "<launchable type=\"desktop-id\">$(basename "$desktop")</launchable>" "$
 # The installed deck must be complete as the program sees it.
 "$checker" "$data_dir" || fail "the installed deck is incomplete"
 
-# Start the program as the desktop would: in Path=, by the Exec= name found on PATH.
-cd "$data_dir"
-PATH="$prefix/bin:$PATH" QT_QPA_PLATFORM=offscreen "$exec_name" >"$prefix/program.log" 2>&1 &
-program_pid=$!
-sleep 2
+# The program runs on a private X server so its windows can be told apart: the
+# main window means the deck was found; a start-up error box ("Application
+# Error", or an error report for a picture) would also keep the process alive.
+command -v Xvfb >/dev/null || fail "Xvfb is needed (package xvfb)"
+command -v xwininfo >/dev/null || fail "xwininfo is needed (package x11-utils)"
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$prefix/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$prefix/display" ] && break; sleep 0.1; done
+[ -s "$prefix/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$prefix/display")"
+export QT_QPA_PLATFORM=xcb
+
+# Shown top-level windows of the program (Qt gives them the class "ovlanta").
+program_windows() {
+  xwininfo -root -tree | grep -F '("ovlanta" ' | while read -r id rest; do
+    if xwininfo -id "$id" | grep -q 'Map State: IsViewable'; then printf '%s %s\n' "$id" "$rest"; fi
+  done || true
+}
+
+# Starts the program by the Exec= name in folder $1 and leaves its pid; returns
+# 2 s after its first window is shown (or after 10 s without one).
+start_program() {
+  (cd "$1" && PATH="$prefix/bin:$PATH" exec "$exec_name") >"$prefix/program.log" 2>&1 &
+  program_pid=$!
+  for _ in $(seq 100); do
+    [ -n "$(program_windows)" ] && break
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  sleep 2
+}
+
+stop_program() {
+  kill -TERM "$program_pid"
+  local status=0
+  wait "$program_pid" || status=$?
+  program_pid=""
+  # 143: ended by our SIGTERM (0 if it handles it), not by a crash of its own.
+  [ "$status" -eq 143 ] || [ "$status" -eq 0 ] \
+    || { cat "$prefix/program.log" >&2; fail "the program ended with status $status after SIGTERM"; }
+}
+
+# First without a deck, to see that a failed start is told apart at all.
+mkdir "$prefix/no-deck"
+start_program "$prefix/no-deck"
+kill -0 "$program_pid" 2>/dev/null || fail "the program did not wait on its start-up error"
+program_windows | grep -q '"Application Error"' \
+  || { program_windows >&2; fail "no start-up error box without a deck"; }
+stop_program
+
+# Then as the desktop starts it: in Path=.
+start_program "$data_dir"
 if ! kill -0 "$program_pid" 2>/dev/null; then
   status=0
   wait "$program_pid" || status=$?
@@ -63,11 +112,10 @@ if ! kill -0 "$program_pid" 2>/dev/null; then
   cat "$prefix/program.log" >&2
   fail "the program ended within 2 s (exit status $status)"
 fi
-kill -TERM "$program_pid"
-status=0
-wait "$program_pid" || status=$?
-program_pid=""
-# 143: ended by the SIGTERM we sent (0 if it handles it), not by a crash of its own.
-[ "$status" -eq 143 ] || [ "$status" -eq 0 ] || { cat "$prefix/program.log" >&2; fail "the program ended with status $status after SIGTERM"; }
+windows=$(program_windows)
+[ "$(printf '%s\n' "$windows" | grep -c .)" -eq 1 ] \
+  || { printf '%s\n' "$windows" >&2; fail "expected the main window alone, found the windows above"; }
+printf '%s\n' "$windows" | grep -q '"Application Error"' && fail "the program reports a start-up error"
+stop_program
 
 echo "install test passed: $prefix"
