@@ -28,7 +28,8 @@ bool ReadEncInt(const QByteArray& b, qsizetype& at, std::uint64_t& value) {
     return false;
 }
 
-bool CopyTree(const QString& from, const QString& to) {
+bool CopyTree(const QString& relativeFrom, const QString& to) {
+    const QString from = QFileInfo(relativeFrom).absoluteFilePath();
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QString src = it.next();
@@ -56,7 +57,7 @@ bool ClearChmTimestamps(QByteArray& chm, QString& error) {
     const std::uint64_t content = ReadLe(chm, 0x58, 8);
 
     // The directory entry of #SYSTEM: name, section, offset, length.
-    const QByteArray entry("\x07#SYSTEM", 8);
+    const QByteArray entry("\x08/#SYSTEM", 9);
     qsizetype at = chm.indexOf(entry);
     if (at < 0) {
         error = QStringLiteral("no #SYSTEM entry");
