@@ -1,0 +1,159 @@
+// The About window and the documents handed to the desktop.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <vector>
+
+#include "tests/ui/test_deck.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/app_info.h"
+#include "ui/shell_open.h"
+
+using namespace ovlanta;
+using namespace ovlanta::test;
+
+class AboutHelpTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        deck_ = std::make_unique<DeckDir>();
+        program_ = StartProgram();
+        asked_.clear();
+        SetUrlOpener([this](const QUrl& url) { asked_.push_back(url); });
+    }
+    void cleanup() {
+        SetUrlOpener(nullptr);
+        program_ = Program{};
+        deck_.reset();
+    }
+
+    void aboutOpensOnOkAndLeavesTheSpreadAlone();
+    void aboutLinksOpenTheirPages();
+    void helpItemsOpenTheirDocuments_data();
+    void helpItemsOpenTheirDocuments();
+    void f1OnAHighlightedMenuItemOpensTheHelpFile();
+
+private:
+    std::unique_ptr<DeckDir> deck_;
+    Program program_;
+    std::vector<QUrl> asked_;
+};
+
+void AboutHelpTest::aboutOpensOnOkAndLeavesTheSpreadAlone() {
+    Tmainw& w = *program_.mainw;
+    TwAbout& about = *program_.about;
+    QCOMPARE(about.objectName(), QStringLiteral("wAbout"));
+    QCOMPARE(about.size(), QSize(306, 130));
+    QVERIFY(about.windowFlags() & Qt::Tool);
+    QVERIFY(!about.isVisible());
+
+    // Some spread in progress, with a type other than the one activation picks.
+    MenuItem(w, "N7")->trigger();
+    Click(Button(w, "BtnStart"));
+    Click(Button(w, "BtnStop"));
+    const QString reading = w.findChild<QPlainTextEdit*>("MText")->toPlainText();
+    QVERIFY(reading.startsWith(QStringLiteral("Расклад на отношения\n1.")));
+
+    for (int showing = 1; showing <= 2; ++showing) {
+        bool checked = false;
+        QWidget* focus = nullptr;
+        QWidget* modal = nullptr;
+        Qt::WindowModality modality = Qt::NonModal;
+        QTimer::singleShot(100, &about, [&] {
+            checked = about.isVisible();
+            focus = QApplication::focusWidget();
+            modal = QApplication::activeModalWidget();
+            // The main window takes no input while About is up.
+            modality = about.windowModality();
+            // Move the focus away so the next showing must put it back.
+            about.findChild<QPlainTextEdit*>("MAbout")->setFocus();
+            QTest::keyClick(about.findChild<QPushButton*>("BtnOK"), Qt::Key_Return);
+        });
+        MenuItem(w, "N11")->trigger();
+        QVERIFY(checked);
+        QCOMPARE(focus, about.findChild<QPushButton*>("BtnOK"));
+        QCOMPARE(modal, static_cast<QWidget*>(&about));
+        QCOMPARE(modality, Qt::ApplicationModal);
+        QVERIFY(!about.isVisible());
+        // The desktop hands the activation back to the main window.
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        // Back on the main window nothing was redone by its activation.
+        QCOMPARE(w.findChild<QPlainTextEdit*>("MText")->toPlainText(), reading);
+        QVERIFY(MenuItem(w, "N7")->isChecked());
+        QVERIFY(!MenuItem(w, "N9")->isChecked());
+        QVERIFY(Button(w, "BtnStart")->isEnabled());
+    }
+}
+
+void AboutHelpTest::aboutLinksOpenTheirPages() {
+    TwAbout& about = *program_.about;
+    const QStringList lines = about.findChild<QPlainTextEdit*>("MAbout")->toPlainText().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[0].startsWith(QStringLiteral("Программа разработана ")));
+    QVERIFY(lines[1].startsWith(QStringLiteral("по заказу ")));
+    QVERIFY(about.findChild<QLabel*>("LbKVOR")->text().contains(QStringLiteral("2008")));
+
+    QTimer::singleShot(100, &about, [&] {
+        QTest::mouseClick(about.findChild<QLabel*>("LbKVOR"), Qt::LeftButton);
+        QTest::mouseClick(about.findChild<QLabel*>("Label1"), Qt::LeftButton);
+        QVERIFY(about.isVisible());
+        QTest::mouseClick(about.findChild<QPushButton*>("BtnOK"), Qt::LeftButton);
+    });
+    MenuItem(*program_.mainw, "N11")->trigger();
+    QVERIFY(!about.isVisible());
+    QCOMPARE(asked_.size(), std::size_t{2});
+    QCOMPARE(asked_[0], QUrl(kDeveloperUrl));
+    QCOMPARE(asked_[1], QUrl(kCustomerUrl));
+}
+
+void AboutHelpTest::helpItemsOpenTheirDocuments_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("guide") << "N12" << "Help/help.chm";
+    QTest::newRow("book") << "N14" << "Help/azbuka_taro.chm";
+    // Not in the deck: still asked for, and nothing is reported.
+    QTest::newRow("spreads") << "N15" << "Help/rasklad.chm";
+}
+
+void AboutHelpTest::helpItemsOpenTheirDocuments() {
+    QFETCH(QString, item);
+    QFETCH(QString, file);
+    MenuItem(*program_.mainw, qPrintable(item))->trigger();
+    QCOMPARE(asked_.size(), std::size_t{1});
+    QCOMPARE(asked_[0], QUrl::fromLocalFile(deck_->Path() + QLatin1Char('/') + file));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        QVERIFY2(top == program_.mainw.get() || !top->isVisible(), qPrintable(top->objectName()));
+}
+
+void AboutHelpTest::f1OnAHighlightedMenuItemOpensTheHelpFile() {
+    Tmainw& w = *program_.mainw;
+    // F1 on the window or a control does nothing.
+    QTest::keyClick(Button(w, "BtnStart"), Qt::Key_F1);
+    QTest::keyClick(&w, Qt::Key_F1);
+    QVERIFY(asked_.empty());
+
+    auto* menu = w.findChild<QMenu*>("N4");
+    menu->popup(w.mapToGlobal(QPoint(20, 20)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QTest::keyClick(menu, Qt::Key_F1);
+    QVERIFY2(asked_.empty(), "no item highlighted yet");
+    menu->setActiveAction(MenuItem(w, "N6"));
+    QTest::keyClick(menu, Qt::Key_F1);
+    QCOMPARE(asked_.size(), std::size_t{1});
+    QCOMPARE(asked_[0], QUrl::fromLocalFile(deck_->Path() + QStringLiteral("/Help/hlp.chm")));
+    // F1 neither chose the item nor closed the menu.
+    QVERIFY(!MenuItem(w, "N6")->isChecked());
+    menu->close();
+}
+
+QTEST_MAIN(AboutHelpTest)
+#include "about_help_test.moc"
