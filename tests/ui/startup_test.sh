@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Runs the real program on a private X server: without the candle clip it must
+# report "Cannot open AVI" and exit with 1 before any main window appears; with
+# a deck it must come up and exit with 0 when closed while shuffling.
+# Usage: startup_test.sh PROGRAM DECK_WRITER
+set -u
+program=$(realpath "$1")
+writer=$(realpath "$2")
+
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "SKIP: Xvfb is not installed"
+  exit 77
+fi
+for tool in xdotool; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is missing"; exit 1; }
+done
+
+display=""
+for n in $(seq 91 160); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "FAIL: no free X display"; exit 1; }
+
+work=$(mktemp -d)
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+child=""
+cleanup() {
+  [ -n "$child" ] && kill "$child" 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY=$display QT_QPA_PLATFORM=xcb
+for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+main_title='^Ovlanta .* \(22\) 00\.1$'
+fail() { echo "FAIL: $*"; exit 1; }
+# Waits up to 20 s for a visible window whose title matches; prints its id.
+wait_window() {
+  for _ in $(seq 200); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+# Waits up to 20 s for the child to end; sets rc.
+wait_child() {
+  for _ in $(seq 200); do
+    kill -0 "$child" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$child" 2>/dev/null && fail "the program did not end"
+  wait "$child"; rc=$?; child=""
+}
+
+# 1. No candle clip.
+mkdir "$work/no_clip"
+"$writer" "$work/no_clip" --without-clip || fail "could not write the deck"
+(cd "$work/no_clip" && exec "$program") &
+child=$!
+box=$(wait_window '^Application Error$') || fail "no start-up error box"
+if xdotool search --onlyvisible --name "$main_title" >/dev/null 2>&1; then
+  fail "the main window came up although the clip is missing"
+fi
+xdotool windowfocus --sync "$box" && xdotool key Return
+wait_child
+[ "$rc" -eq 1 ] || fail "exit code $rc without the clip, expected 1"
+echo "ok: no clip -> error box, no main window, exit code 1"
+
+# 2. A whole deck: the window comes up; closed while shuffling it exits with 0.
+mkdir "$work/deck"
+"$writer" "$work/deck" || fail "could not write the deck"
+(cd "$work/deck" && exec "$program") &
+child=$!
+win=$(wait_window "$main_title") || fail "the main window did not come up"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+# Start sits at 16+16, 8+448 in the client area, below a menu bar of about 20-30 px.
+xdotool mousemove $((X + 16 + 16 + 37)) $((Y + 25 + 8 + 448 + 68)) click 1
+sleep 0.5
+# "Расклад" is the first menu; Up wraps to its last item, "Выход".
+xdotool mousemove $((X + 20)) $((Y + 8)) click 1
+sleep 0.5
+xdotool key Up Return
+wait_child
+[ "$rc" -eq 0 ] || fail "exit code $rc after closing, expected 0"
+echo "ok: deck -> main window, closed while shuffling, exit code 0"
