@@ -66,9 +66,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The help documents are CHM files handed to the desktop's viewer.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xchm | kchmviewer")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# With DESTDIR staging CMAKE_INSTALL_PREFIX stays /usr while CPack installs,
-# so the desktop entry gets Path=/usr/share/ovlanta, not the staging folder.
+# With DESTDIR staging, CMAKE_INSTALL_PREFIX stays /usr (CPACK_INSTALL_PREFIX)
+# while CPack installs, so the desktop entry gets Path=/usr/share/ovlanta and
+# not the staging folder.
 set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
