@@ -245,20 +245,31 @@ void EmblemJudgement(QPainter& p, const CardPalette& c) {
     p.fillRect(QRectF(-28, 18, 36, 6), QColor(0xc0, 0x1e, 0x2a));
     p.restore();
 
-    QPainterPath tomb;
-    tomb.addRect(QRectF(-50, 58, 100, 40));
-    FillStroke(p, tomb, c.ink, Mix(c.ink, Qt::black, 0.5), 2.5);
-    QPainterPath lid;
-    lid.addRect(QRectF(-54, 46, 44, 10));
-    FillStroke(p, lid.translated(0, 0), Mix(c.ink, Qt::white, 0.3), Mix(c.ink, Qt::black, 0.5), 2);
+    // Three figures rise from the open tomb with their arms raised.
+    const QColor skin(0xf3, 0xd6, 0xb4);
     for (int k = -1; k <= 1; ++k) {
-        QPointF head(k * 26, 40 - (k == 0 ? 10 : 0));
-        FillStroke(p, [&] { QPainterPath e; e.addEllipse(head, 9, 9); return e; }(),
-                   QColor(0xf3, 0xd6, 0xb4), c.ink, 2);
-        p.setPen(QPen(QColor(0xf3, 0xd6, 0xb4), 5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(head + QPointF(-8, 8), head + QPointF(-16, -8));
-        p.drawLine(head + QPointF(8, 8), head + QPointF(16, -8));
+        const qreal x = k * 28;
+        const qreal lift = k == 0 ? 6 : 0;
+        p.setPen(QPen(Mix(skin, Qt::black, 0.25), 4.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(x - 6, 52 - lift), QPointF(x - 15, 28 - lift));
+        p.drawLine(QPointF(x + 6, 52 - lift), QPointF(x + 15, 28 - lift));
+        QPainterPath torso;
+        torso.addRoundedRect(QRectF(x - 7, 46 - lift, 14, 24), 5, 5);
+        FillStroke(p, torso, skin, Mix(skin, Qt::black, 0.35), 1.5);
+        QPainterPath head;
+        head.addEllipse(QPointF(x, 38 - lift), 7, 7);
+        FillStroke(p, head, skin, Mix(skin, Qt::black, 0.35), 1.5);
     }
+    QPainterPath tomb;
+    tomb.addRect(QRectF(-52, 62, 104, 40));
+    FillStroke(p, tomb, c.ink, Mix(c.ink, Qt::black, 0.5), 2.5);
+    p.save();
+    p.translate(-52, 62);
+    p.rotate(-24);
+    QPainterPath lid;
+    lid.addRect(QRectF(-4, -10, 40, 9));
+    FillStroke(p, lid, Mix(c.ink, Qt::white, 0.3), Mix(c.ink, Qt::black, 0.5), 2);
+    p.restore();
 }
 
 void EmblemWorld(QPainter& p, const CardPalette& c) {

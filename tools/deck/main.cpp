@@ -25,6 +25,14 @@ namespace {
 
 using namespace ovlanta::deck;
 
+// Without a session the offscreen platform complains about the runtime
+// folder, which the generator never uses; everything else gets through.
+void QuietHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (message.startsWith(QLatin1String("QStandardPaths:"))) return;
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    if (type == QtFatalMsg) std::abort();
+}
+
 struct Options {
     QString out, texts, help;
 };
@@ -91,6 +99,7 @@ void WriteTexts(const QString& from, const QString& to, int& failures) {
 int main(int argc, char** argv) {
     // Drawing needs a GUI application but never a display.
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qInstallMessageHandler(QuietHandler);
     QGuiApplication app(argc, argv);
 
     Options o;
