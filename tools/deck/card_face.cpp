@@ -153,7 +153,7 @@ void DrawRibbon(QPainter& p, const CardInfo& card, const Layout& l) {
         const qsizetype space = name.indexOf(QLatin1Char(' '));
         lines = space > 0 ? QStringList{name.left(space), name.mid(space + 1)} : QStringList{name};
     }
-    const qreal size = l.nameSize * (lines.size() > 1 ? 0.62 : 1.0);
+    const qreal size = l.nameSize * (lines.size() > 1 ? (l.ornaments ? 0.72 : 0.62) : 1.0);
     const qreal step = size * 0.95;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QPainterPath path = TextPath(Face::SerifCondensedBold, lines[i], size);
