@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <string>
+
+#include "tools/deck/text_convert.h"
 
 namespace ovlanta::deck {
 namespace {
@@ -36,6 +39,30 @@ bool CopyTree(const QString& relativeFrom, const QString& to) {
         QString dst = to + QLatin1Char('/') + QDir(from).relativeFilePath(src);
         QDir().mkpath(QFileInfo(dst).path());
         if (!QFile::copy(src, dst)) return false;
+    }
+    return true;
+}
+
+// Help viewers read the contents and the project's title in the code page
+// of the document's language (Windows-1251 for Russian), while the pages
+// carry their own charset; so only these two files are converted.
+bool ConvertProjectFile(const QString& path, QString& error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = path + QStringLiteral(": cannot read");
+        return false;
+    }
+    std::string converted, why;
+    if (!Utf8ToCp1251Crlf(f.readAll().toStdString(), converted, why)) {
+        error = path + QStringLiteral(": ") + QString::fromStdString(why);
+        return false;
+    }
+    f.close();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        f.write(converted.data(), static_cast<qint64>(converted.size())) !=
+            static_cast<qint64>(converted.size())) {
+        error = path + QStringLiteral(": cannot write");
+        return false;
     }
     return true;
 }
@@ -97,6 +124,10 @@ bool BuildChm(const QString& sourceDir, const QString& name, const QString& outP
     if (!scratch.isValid() || !CopyTree(from, scratch.path())) {
         error = from + QStringLiteral(": cannot copy to a scratch folder");
         return false;
+    }
+    for (const char* ext : {".hhp", ".hhc"}) {
+        const QString file = scratch.path() + QLatin1Char('/') + name + QLatin1String(ext);
+        if (QFile::exists(file) && !ConvertProjectFile(file, error)) return false;
     }
     QProcess chmcmd;
     chmcmd.setWorkingDirectory(scratch.path());
