@@ -26,18 +26,19 @@ void DrawLattice(QPainter& p) {
     p.setClipPath(clip);
     p.setPen(QPen(QColor(0x6c, 0x62, 0xb8, 110), 1.6));
     const qreal step = 34;
-    // Diamonds centred on the card's centre so the grid mirrors exactly.
-    for (qreal k = -30; k <= 30; ++k) {
-        qreal c = kH / 2 + k * step;
-        p.drawLine(QPointF(kW / 2 - 400, c - 400 * 1.0), QPointF(kW / 2 + 400, c + 400 * 1.0));
-        p.drawLine(QPointF(kW / 2 - 400, c + 400 * 1.0), QPointF(kW / 2 + 400, c - 400 * 1.0));
+    const QPointF centre(kW / 2, kH / 2);
+    // Diagonals through the card's centre, so the grid mirrors exactly.
+    for (int k = -30; k <= 30; ++k) {
+        const QPointF c = centre + QPointF(0, k * step);
+        p.drawLine(c + QPointF(-400, -400), c + QPointF(400, 400));
+        p.drawLine(c + QPointF(-400, 400), c + QPointF(400, -400));
     }
+    // A bead where the diagonals cross.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xd4, 0xaf, 0x37, 120));
     for (int i = -10; i <= 10; ++i)
         for (int j = -10; j <= 10; ++j)
-            if ((i + j) % 2 == 0)
-                p.drawEllipse(QPointF(kW / 2 + i * step / 2 * 1.0, kH / 2 + j * step / 2), 1.8, 1.8);
+            if ((i + j) % 2 == 0) p.drawEllipse(centre + QPointF(i, j) * (step / 2), 1.8, 1.8);
     p.restore();
 }
 
