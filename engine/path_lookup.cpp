@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -67,6 +68,9 @@ std::string ResolvePath(std::string_view name) {
     for (char& c : plain) {
         if (c == '\\') c = '/';
     }
+    // Deck names are relative to the working directory even with a leading
+    // separator: never let one reach the root of the file system.
+    plain.erase(0, std::min(plain.find_first_not_of('/'), plain.size()));
     if (plain.empty() || Exists(plain)) return plain;
 
     std::vector<std::string_view> parts;

@@ -7,7 +7,9 @@ namespace ovlanta {
 // Returns a clock reading whose low 32 bits change between calls.
 using ClockFn = std::uint64_t (*)();
 
-// Monotonic nanoseconds.
+// A monotonic counter of nanosecond resolution or finer: the time stamp
+// counter on x86-64 when the kernel uses it as its clock source, otherwise
+// CLOCK_MONOTONIC nanoseconds.
 std::uint64_t MonotonicClock();
 
 struct RandomSource {

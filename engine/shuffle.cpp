@@ -26,21 +26,30 @@ void ShuffleArrangement(SpreadState& s) {
     // per used card answers the same question without the scan.
     CardBytes arr = s.FixedCards;
     std::uint32_t used = 0;
-    for (int p = 1; p <= kCardCount; ++p) used |= 1u << arr[p];
-    used &= ~1u;  // bit 0 stands for "empty", never a card
+    std::uint8_t freePositions[kCardCount];
+    int freeCount = 0;
+    for (int p = 1; p <= kCardCount; ++p) {
+        if (arr[p] != 0) {
+            used |= 1u << arr[p];
+        } else {
+            freePositions[freeCount++] = static_cast<std::uint8_t>(p);
+        }
+    }
 
-    // Locals let the compiler keep the generator in registers; byte stores to
-    // the arrays would otherwise force it back to memory on every call.
+    // Locals let the compiler keep the generator in registers. The loop takes
+    // one random number per turn, like the scan, and moves on to the next free
+    // position only when the card is fresh; doing that without a branch spares
+    // a misprediction on most refusals, which otherwise cost more than the
+    // arithmetic.
     RandomSource rs = s.Random;
     std::int32_t counter = s.ReseedCounter;
-    for (int p = 1; p <= kCardCount; ++p) {
-        if (arr[p] != 0) continue;
-        std::uint32_t card;
-        do {
-            card = NextRandom(rs, counter, kCardCount) + 1;
-        } while (used & (1u << card));
-        used |= 1u << card;
-        arr[p] = static_cast<std::uint8_t>(card);
+    int k = 0;
+    while (k < freeCount) {
+        const std::uint32_t card = NextRandom(rs, counter, kCardCount) + 1;
+        const std::uint32_t fresh = ((used >> card) & 1u) ^ 1u;
+        arr[freePositions[k]] = static_cast<std::uint8_t>(card);  // a refused card is overwritten next turn
+        used |= fresh << card;
+        k += static_cast<int>(fresh);
     }
     s.Random.state = rs.state;
     s.ReseedCounter = counter;

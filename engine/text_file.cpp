@@ -70,7 +70,10 @@ private:
 
 std::string Cp1251ToUtf8(std::string_view bytes) {
     std::string out;
-    Iconv cd;
+    // Opening a converter costs more than converting a typical file; keep one
+    // per thread and return it to its initial state before each use.
+    thread_local Iconv cd;
+    if (cd.ok()) ::iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
     if (!cd.ok()) {
         // No converter installed: keep ASCII, mark everything else as unknown.
         for (char c : bytes) {
