@@ -1,9 +1,11 @@
 #include "ui/about.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
+#include <QFontMetrics>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -46,25 +48,33 @@ TwAbout::TwAbout(QWidget* parent) : QDialog(parent, Qt::Tool) {
     setAutoFillBackground(true);
     move(545, 211);
 
-    MAbout = new QPlainTextEdit(this);
+    MAbout = new QTextEdit(this);
     MAbout->setObjectName(QStringLiteral("MAbout"));
     MAbout->setGeometry(8, 8, 289, 33);
     MAbout->setFrameShape(QFrame::NoFrame);
     MAbout->setReadOnly(true);
-    MAbout->setFont(WindowFont(10));
+    MAbout->setLineWrapMode(QTextEdit::NoWrap);
     MAbout->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MAbout->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette memoPalette = MAbout->palette();
     memoPalette.setColor(QPalette::Base, memoPalette.color(QPalette::Button));
     MAbout->setPalette(memoPalette);
-    MAbout->setPlainText(QStringLiteral("Программа разработана ") + kDeveloperName +
-                         QStringLiteral("\nпо заказу ") + kCustomerName);
+    const QString first = QStringLiteral("Программа разработана ") + kDeveloperName;
+    const QString second = QStringLiteral("по заказу ") + kCustomerName;
+    // Both lines must show in full; a wide desktop font is stepped down.
+    QFont font = WindowFont(10);
+    while (font.pointSize() > 7 &&
+           std::max(QFontMetrics(font).horizontalAdvance(first),
+                    QFontMetrics(font).horizontalAdvance(second)) > 289 - 8)
+        font.setPointSize(font.pointSize() - 1);
+    MAbout->setFont(font);
+    MAbout->document()->setDocumentMargin(0);
+    MAbout->setPlainText(first + QLatin1Char('\n') + second);
     QTextCursor all(MAbout->document());
     all.select(QTextCursor::Document);
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignHCenter);
     all.mergeBlockFormat(centred);
-    MAbout->document()->setDocumentMargin(0);
     MAbout->setAccessibleName(QStringLiteral("О программе"));
     MAbout->setAccessibleDescription(MAbout->toPlainText());
 

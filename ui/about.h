@@ -4,7 +4,7 @@
 #include <QDialog>
 
 class QLabel;
-class QPlainTextEdit;
+class QTextEdit;
 class QPushButton;
 
 namespace ovlanta {
@@ -16,7 +16,7 @@ public:
 
     explicit TwAbout(QWidget* parent = nullptr);
 
-    QPlainTextEdit* MAbout = nullptr;
+    QTextEdit* MAbout = nullptr;
     QLabel* LbKVOR = nullptr;
     QLabel* Label1 = nullptr;
     QPushButton* BtnOK = nullptr;

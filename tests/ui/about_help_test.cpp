@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
 #include <vector>
@@ -74,7 +76,7 @@ void AboutHelpTest::aboutOpensOnOkAndLeavesTheSpreadAlone() {
             // The main window takes no input while About is up.
             modality = about.windowModality();
             // Move the focus away so the next showing must put it back.
-            about.findChild<QPlainTextEdit*>("MAbout")->setFocus();
+            about.findChild<QTextEdit*>("MAbout")->setFocus();
             QTest::keyClick(about.findChild<QPushButton*>("BtnOK"), Qt::Key_Return);
         });
         MenuItem(w, "N11")->trigger();
@@ -96,10 +98,16 @@ void AboutHelpTest::aboutOpensOnOkAndLeavesTheSpreadAlone() {
 
 void AboutHelpTest::aboutLinksOpenTheirPages() {
     TwAbout& about = *program_.about;
-    const QStringList lines = about.findChild<QPlainTextEdit*>("MAbout")->toPlainText().split('\n');
+    auto* memo = about.findChild<QTextEdit*>("MAbout");
+    const QStringList lines = memo->toPlainText().split('\n');
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines[0].startsWith(QStringLiteral("Программа разработана ")));
     QVERIFY(lines[1].startsWith(QStringLiteral("по заказу ")));
+    // Both lines show in full, centred.
+    const QFontMetrics metrics(memo->font());
+    for (const QString& line : lines) QVERIFY2(metrics.horizontalAdvance(line) <= memo->width(), qPrintable(line));
+    QCOMPARE(memo->document()->firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+             Qt::AlignHCenter);
     QVERIFY(about.findChild<QLabel*>("LbKVOR")->text().contains(QStringLiteral("2008")));
 
     QTimer::singleShot(100, &about, [&] {
