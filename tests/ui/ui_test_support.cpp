@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
+#include <algorithm>
+#include <vector>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -62,9 +65,14 @@ std::shared_ptr<SeenBox> AnswerNextBox(Tmainw* mainw, std::function<void(QMessag
     deadline->start();
     QObject::connect(poll, &QTimer::timeout, poll, [poll, deadline, result, mainw, then] {
         SeenBox& seen = *result;
+        // A box already being answered further up the stack is not ours.
+        static std::vector<QPointer<QMessageBox>> claimed;
+        std::erase_if(claimed, [](const QPointer<QMessageBox>& b) { return b.isNull(); });
         QMessageBox* box = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+            if (auto* b = qobject_cast<QMessageBox*>(w);
+                b && b->isVisible() && std::find(claimed.begin(), claimed.end(), b) == claimed.end())
+                box = b;
         if (!box) {
             if (deadline->elapsed() > 10000) {
                 poll->stop();
@@ -74,6 +82,7 @@ std::shared_ptr<SeenBox> AnswerNextBox(Tmainw* mainw, std::function<void(QMessag
         }
         poll->stop();
         poll->deleteLater();
+        claimed.emplace_back(box);
         seen.shown = true;
         seen.title = box->windowTitle();
         seen.text = box->text();
