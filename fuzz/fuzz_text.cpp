@@ -1,0 +1,125 @@
+// Line splitting and decoding of interpretation texts on arbitrary bytes.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/text_file.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "fuzz_text: %s\n", what);
+    std::abort();
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        std::size_t len = 0;
+        std::uint32_t cp = 0;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        } else if ((b & 0xE0) == 0xC0) {
+            len = 2;
+            cp = b & 0x1F;
+        } else if ((b & 0xF0) == 0xE0) {
+            len = 3;
+            cp = b & 0x0F;
+        } else if ((b & 0xF8) == 0xF0) {
+            len = 4;
+            cp = b & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > s.size()) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            const auto c = static_cast<unsigned char>(s[i + k]);
+            if ((c & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
+}
+
+bool IsAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+std::vector<std::string> SplitLinesAll(std::string_view bytes) {
+    return ovlanta::SplitLines(bytes, std::numeric_limits<std::size_t>::max());
+}
+
+void CheckSplit(std::string_view bytes) {
+    // What the lines may hold: everything before the first byte 26, minus CR and LF.
+    const std::string_view text = bytes.substr(0, bytes.find('\x1a'));
+    std::string expectedJoined;
+    std::size_t lineFeeds = 0;
+    for (char c : text) {
+        if (c == '\n') ++lineFeeds;
+        if (c != '\r' && c != '\n') expectedJoined += c;
+    }
+
+    const std::vector<std::string> all = SplitLinesAll(bytes);
+    std::string joined;
+    for (const std::string& line : all) {
+        if (line.find_first_of("\r\n\x1a") != std::string::npos)
+            Fail("a line holds CR, LF or byte 26");
+        joined += line;
+    }
+    if (joined != expectedJoined) Fail("lines do not hold exactly the text before byte 26");
+    // Every LF ends one line; only an unterminated tail may add one more.
+    if (all.size() < lineFeeds || all.size() > lineFeeds + 1) Fail("wrong number of lines");
+    if (text.empty() && !all.empty()) Fail("lines from an empty text");
+
+    // A limit keeps the first lines unchanged.
+    for (std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+        const std::vector<std::string> some = ovlanta::SplitLines(bytes, limit);
+        if (some.size() > limit) Fail("more lines than asked for");
+        if (some.size() != std::min(limit, all.size())) Fail("limit dropped lines");
+        for (std::size_t k = 0; k < some.size(); ++k)
+            if (some[k] != all[k]) Fail("limited split differs from the full one");
+    }
+}
+
+void CheckDecode(std::string_view bytes) {
+    const std::string out = ovlanta::DecodeText(bytes);
+    if (!IsValidUtf8(out)) Fail("decoded text is not valid UTF-8");
+    std::string_view body = bytes;
+    if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+    if (IsValidUtf8(body) && out != body) Fail("valid UTF-8 was changed");
+    if (IsAscii(bytes) && out != bytes) Fail("ASCII was changed");
+    if (out.empty() != body.empty()) Fail("decoding lost or invented text");
+    // No byte of Windows-1251 decodes to a line break except CR and LF themselves.
+    if (bytes.find_first_of("\r\n") == std::string_view::npos &&
+        out.find_first_of("\r\n") != std::string::npos)
+        Fail("decoding invented a line break");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    CheckSplit(bytes);
+    CheckDecode(bytes);
+    // The way the program uses them: split the raw bytes, then decode each line.
+    for (const std::string& line : ovlanta::SplitLines(bytes, 4)) {
+        const std::string decoded = ovlanta::DecodeText(line);
+        if (!IsValidUtf8(decoded)) Fail("a decoded line is not valid UTF-8");
+        if (decoded.find_first_of("\r\n") != std::string::npos) Fail("a decoded line holds a break");
+    }
+    return 0;
+}

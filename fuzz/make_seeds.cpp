@@ -1,0 +1,116 @@
+// Writes the fuzzers' seed corpora: pictures and clips made with the project's
+// encoders, interpretation texts in both encodings, and deck names.
+// Usage: fuzz_seeds OUTDIR [DECKDIR]  (DECKDIR: a sample deck to take files from)
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/avi_writer.h"
+#include "tools/jpeg_encode.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+void Put(const fs::path& dir, const std::string& name, const Bytes& bytes) {
+    fs::create_directories(dir);
+    if (!ovlanta::WriteFile((dir / name).string(), bytes)) {
+        std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", (dir / name).c_str());
+        std::exit(1);
+    }
+}
+
+void PutText(const fs::path& dir, const std::string& name, const std::string& text) {
+    Put(dir, name, Bytes(text.begin(), text.end()));
+}
+
+Bytes Pattern(unsigned w, unsigned h, unsigned components) {
+    Bytes px(std::size_t{w} * h * components);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>((i * 37) ^ (i >> 5));
+    return px;
+}
+
+void Jpegs(const fs::path& dir) {
+    using ovlanta::JpegColor;
+    const auto rgb = ovlanta::EncodeJpeg(Pattern(16, 16, 3), 16, 16, JpegColor::Rgb, 75);
+    Put(dir, "rgb16.jpg", rgb);
+    Put(dir, "grey13x7.jpg", ovlanta::EncodeJpeg(Pattern(13, 7, 1), 13, 7, JpegColor::Grey, 50));
+    Put(dir, "cmyk8.jpg", ovlanta::EncodeJpeg(Pattern(8, 8, 4), 8, 8, JpegColor::Cmyk, 90));
+    Put(dir, "card75x136.jpg", ovlanta::EncodeJpeg(Pattern(75, 136, 3), 75, 136, JpegColor::Rgb, 30));
+    Put(dir, "truncated.jpg", Bytes(rgb.begin(), rgb.begin() + static_cast<long>(rgb.size() / 2)));
+}
+
+ovlanta::PalettedClip Clip(unsigned w, unsigned h, unsigned frames) {
+    ovlanta::PalettedClip clip;
+    clip.width = w;
+    clip.height = h;
+    for (unsigned i = 0; i < 256; ++i) clip.palette[i] = i * 0x010101u;
+    for (unsigned f = 0; f < frames; ++f) {
+        std::vector<std::uint8_t> px(std::size_t{w} * h);
+        // Runs and single pixels, so RLE8 writes both kinds of packets.
+        for (std::size_t i = 0; i < px.size(); ++i)
+            px[i] = static_cast<std::uint8_t>(i % w < w / 2 ? f : (i * 7 + f) & 0xFF);
+        clip.frames.push_back(std::move(px));
+    }
+    return clip;
+}
+
+void Avis(const fs::path& dir) {
+    Put(dir, "raw.avi", ovlanta::EncodeAvi(Clip(8, 6, 4)));
+    auto rle = Clip(13, 9, 5);
+    rle.rle8 = true;
+    Put(dir, "rle8.avi", ovlanta::EncodeAvi(rle));
+    auto noIndex = Clip(5, 3, 2);
+    noIndex.withIndex = false;
+    Put(dir, "noindex.avi", ovlanta::EncodeAvi(noIndex));
+}
+
+void Texts(const fs::path& dir) {
+    // "Шут" and "Маг" in Windows-1251, CR LF lines, a final line without a break.
+    PutText(dir, "cp1251.txt", "\xD8\xF3\xF2 - \xED\xE0\xF7\xE0\xEB\xEE.\r\n\xCC\xE0\xE3\r\nend");
+    PutText(dir, "utf8_bom.txt", "\xEF\xBB\xBF\xD0\xA8\xD1\x83\xD1\x82\nвторая строка\n");
+    PutText(dir, "mixed_ends.txt", "a\r\nb\nc\rd\r\r\n\n\x1a" "after the end\r\n");
+    PutText(dir, "undefined_byte.txt", "\x98\xC0\x98\r\n");
+    PutText(dir, "empty.txt", "");
+}
+
+void Names(const fs::path& dir) {
+    const char* names[] = {"card\\01.jpg",  "CARD\\010.JPG",       "text\\txt_1_5.txt",
+                           "Help\\help.chm", "карты\\ШУТ.JPG",      "card\\loop\\loop\\01.jpg",
+                           "..\\svecha.avi", "\\card\\0000.jpg",     "card\\\\sub\\deep.TXT"};
+    int i = 0;
+    for (const char* n : names) PutText(dir, "name" + std::to_string(i++), n);
+}
+
+// A handful of the sample deck's own files, when one has been built.
+void FromDeck(const fs::path& deck, const fs::path& out) {
+    const std::pair<const char*, const char*> picks[] = {
+        {"card/01.jpg", "jpeg"},      {"card/0000.jpg", "jpeg"}, {"svecha.avi", "avi"},
+        {"text/txt_1_5.txt", "text"}, {"text/txt_22_9.txt", "text"}};
+    for (const auto& [rel, target] : picks) {
+        std::error_code ec;
+        const fs::path dest = out / target / ("deck_" + fs::path(rel).filename().string());
+        fs::copy_file(deck / rel, dest, fs::copy_options::overwrite_existing, ec);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds OUTDIR [DECKDIR]\n");
+        return 2;
+    }
+    const fs::path out = argv[1];
+    Jpegs(out / "jpeg");
+    Avis(out / "avi");
+    Texts(out / "text");
+    Names(out / "path");
+    if (argc > 2 && fs::is_directory(argv[2])) FromDeck(argv[2], out);
+    return 0;
+}

@@ -1,0 +1,74 @@
+// A candle clip that cannot be played stops the window from being built with
+// "Cannot open AVI", whatever is wrong with the file, and nothing crashes or
+// shows a window on the way.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <functional>
+
+#include "engine/card_files.h"
+#include "tests/robust/bad_files.h"
+#include "tests/robust/deck.h"
+#include "tests/robust/window_harness.h"
+#include "ui/Main.h"
+
+namespace ovlanta::robust {
+namespace {
+
+struct ClipRow {
+    const char* name;
+    std::function<void(const TempDeck&)> breakClip;
+};
+
+std::vector<ClipRow> ClipRows() {
+    const Bytes good = TempDeck::Clip(4);
+    return {
+        {"missing", [](const TempDeck& d) { d.Remove(kClipFile); }},
+        {"truncated",
+         [good](const TempDeck& d) { d.Write(kClipFile, Bytes(good.begin(), good.begin() + 100)); }},
+        {"zero_frames", [](const TempDeck& d) { d.Write(kClipFile, TempDeck::Clip(0)); }},
+        {"wrong_codec", [good](const TempDeck& d) { d.Write(kClipFile, ClipWithCodec(good, "MJPG")); }},
+        {"huge_claimed_size", [good](const TempDeck& d) { d.Write(kClipFile, ClipClaimingHugeSize(good)); }},
+        {"a_folder", [](const TempDeck& d) {
+             d.Remove(kClipFile);
+             std::filesystem::create_directory(d.PathOf(kClipFile));
+         }},
+    };
+}
+
+void PrintTo(const ClipRow& row, std::ostream* os) { *os << row.name; }
+
+class BadClip : public ::testing::TestWithParam<ClipRow> {};
+
+TEST_P(BadClip, WindowIsNotBuilt) {
+    TempDeck deck;
+    GetParam().breakClip(deck);
+    BoxCatcher catcher;
+    try {
+        Program program;
+        ADD_FAILURE() << "the window was built without a playable clip";
+    } catch (const ClipOpenError& e) {
+        EXPECT_STREQ(e.what(), "Cannot open AVI");
+    }
+    // The report is the start-up's job; the window itself showed nothing.
+    EXPECT_TRUE(catcher.Take().empty());
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible()) << top->metaObject()->className() << " left on view";
+}
+
+// The same deck with its good clip builds the window: the rows above fail
+// because of the clip alone.
+TEST(BadClip, GoodClipBuildsTheWindow) {
+    TempDeck deck;
+    BoxCatcher catcher;
+    Program program;
+    EXPECT_TRUE(program.W().isVisible());
+    EXPECT_TRUE(catcher.Take().empty());
+}
+
+std::string ClipRowName(const ::testing::TestParamInfo<ClipRow>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Rows, BadClip, ::testing::ValuesIn(ClipRows()), ClipRowName);
+
+}  // namespace
+}  // namespace ovlanta::robust
