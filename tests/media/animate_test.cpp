@@ -58,21 +58,16 @@ TEST_F(AnimateTest, TakesTheFrameSizeKeepingItsTopLeft) {
     EXPECT_EQ(animate.CurrentFrame(), 0);
 }
 
-// Waits for count frame changes; returns the frames seen and the time they took.
-std::vector<int> WatchFrames(const Animate& animate, int count, qint64& elapsedMs) {
+// Waits for count frame changes and returns the frames seen, in order.
+std::vector<int> WatchFrames(const Animate& animate, int count) {
     std::vector<int> seen{animate.CurrentFrame()};
-    QElapsedTimer clock;
     const bool done = QTest::qWaitFor(
         [&] {
-            if (animate.CurrentFrame() != seen.back()) {
-                if (seen.size() == 1) clock.start();  // time from the first change on
-                seen.push_back(animate.CurrentFrame());
-            }
+            if (animate.CurrentFrame() != seen.back()) seen.push_back(animate.CurrentFrame());
             return static_cast<int>(seen.size()) > count;
         },
         5000);
     EXPECT_TRUE(done) << "only " << seen.size() - 1 << " frame changes";
-    elapsedMs = clock.isValid() ? clock.elapsed() : 0;
     return seen;
 }
 
@@ -80,17 +75,20 @@ TEST_F(AnimateTest, PlaysTheFirstFourFramesOverAndOverAtTheClipRate) {
     for (unsigned frames : {7u, 2u}) {
         Animate animate;
         animate.show();
+        const QString path = Write(CandleClip(frames));
         QString error;
-        ASSERT_TRUE(animate.Open(Write(CandleClip(frames)), error)) << error.toStdString();
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(animate.Open(path, error)) << error.toStdString();
         const int played = static_cast<int>(std::min(frames, 4u));
-        qint64 ms = 0;
-        const std::vector<int> seen = WatchFrames(animate, 9, ms);
+        const std::vector<int> seen = WatchFrames(animate, 9);
+        const qint64 ms = clock.elapsed();
         for (std::size_t i = 1; i < seen.size(); ++i)
             EXPECT_EQ(seen[i], (seen[i - 1] + 1) % played) << frames << " frames, step " << i;
-        // Eight intervals of 40 ms lie between the first and the ninth change;
-        // polling can only make them look longer.
-        EXPECT_GE(ms, 8 * 40 - 15);
-        EXPECT_LE(ms, 8 * 40 * 6);
+        // Nine changes take nine 40 ms intervals from the start; a busy
+        // machine can only make them look longer.
+        EXPECT_GE(ms, 9 * 40 - 5);
+        EXPECT_LE(ms, 9 * 40 * 6);
     }
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
@@ -53,6 +54,9 @@ struct BadCase {
     std::vector<std::uint8_t> bytes;
     const char* reasonPart;
 };
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<BadCase> BadCases() {
     std::vector<BadCase> cases;
@@ -248,6 +252,13 @@ TEST(AviFile, MissingFileAndDirectoryGiveThePathAndReason) {
     EXPECT_FALSE(ReadAviFile(dir, 4, clip, error));
     EXPECT_NE(error.find(std::strerror(EISDIR)), std::string::npos) << error;
     std::filesystem::remove(dir);
+
+    const std::string fifo = ::testing::TempDir() + "clip_fifo.avi";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(ReadAviFile(fifo, 4, clip, error));  // must not wait for a writer
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    std::filesystem::remove(fifo);
 }
 
 }  // namespace

@@ -18,6 +18,9 @@ struct FormatCase {
     HandClip clip;
     std::vector<std::vector<std::uint32_t>> expected;  // per frame, rows top to bottom
 };
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 HandClip Clip(int w, int h, std::uint16_t bits, std::uint32_t compression,
               std::vector<std::vector<std::uint8_t>> frames) {
@@ -108,6 +111,9 @@ struct TimingCase {
     const char* name;
     std::uint32_t mainHeader, scale, rate, expected;
 };
+void PrintTo(const TimingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AviTiming : public ::testing::TestWithParam<TimingCase> {};
 

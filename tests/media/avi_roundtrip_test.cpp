@@ -34,6 +34,9 @@ struct RoundTrip {
     unsigned width, height, frames, maxFrames;
     bool rle8, withIndex;
 };
+void PrintTo(const RoundTrip& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AviRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 

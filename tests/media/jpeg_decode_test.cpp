@@ -40,6 +40,9 @@ struct GoodCase {
     std::vector<std::uint8_t> pixel;
     Rgb expected;
 };
+void PrintTo(const GoodCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GoodJpeg : public ::testing::TestWithParam<GoodCase> {};
 
@@ -120,6 +123,9 @@ struct BadCase {
     std::vector<std::uint8_t> bytes;
     const char* reasonPart;  // expected in the error text
 };
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<BadCase> BadCases() {
     const auto good = Sample();

@@ -1,6 +1,7 @@
 #include "ui/media/picture_loader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -71,6 +72,15 @@ TEST_F(PictureFile, DirectoryIsRefused) {
     EXPECT_TRUE(error.contains(path)) << error.toStdString();
     EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EISDIR))))
         << error.toStdString();
+}
+
+TEST_F(PictureFile, FifoIsRefusedWithoutBlocking) {
+    const QString path = dir_.filePath(QStringLiteral("pipe.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    QString error;
+    EXPECT_TRUE(LoadPictureFile(path, error).isNull());
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("not a regular file"))) << error.toStdString();
 }
 
 TEST_F(PictureFile, BrokenJpegNamesFileAndDecoderReason) {

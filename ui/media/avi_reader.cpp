@@ -304,7 +304,9 @@ bool ReadAvi(const std::uint8_t* data, std::size_t size, unsigned maxFrames, Avi
 
 bool ReadAviFile(const std::string& path, unsigned maxFrames, AviClip& clip, std::string& error) {
     clip = AviClip{};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO under the file's name cannot hang the open;
+    // regular files read the same either way.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = path + ": " + std::strerror(errno);
         return false;

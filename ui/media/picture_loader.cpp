@@ -28,7 +28,9 @@ QString SystemReason(int code) {
 // Reads the whole file; on failure returns false with the reason.
 bool ReadWholeFile(const QString& path, std::vector<std::uint8_t>& bytes, QString& reason) {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO under the file's name cannot hang the open;
+    // regular files read the same either way.
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         reason = SystemReason(errno);
         return false;
