@@ -13,12 +13,13 @@ for f in "$program" "$baseline" "$deck/svecha.avi"; do
   [ -e "$f" ] || { echo "bench-ui: $f missing (build the dev preset and its deck target)"; exit 2; }
 done
 
-display=:$(( 90 + RANDOM % 9 ))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# -displayfd picks a free display, so parallel runs don't share a server.
+dfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dfile" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+trap 'kill $xvfb 2>/dev/null || true; rm -f "$dfile"' EXIT
+for _ in $(seq 100); do [ -s "$dfile" ] && break; sleep 0.05; done
+export DISPLAY=:$(head -1 "$dfile")
 unset QT_QPA_PLATFORM
 
 now_ms() { date +%s%3N; }
