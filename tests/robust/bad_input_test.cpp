@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -166,12 +168,13 @@ std::vector<Row> Rows() {
              ::close(fd);
              return "this user reads files with mode 000 (root): an unreadable file cannot be made";
          }},
-        LongLineRow("2 MB on one line", 2u << 20, {}),
-        // The memo lays a 50 MB paragraph out for well over ten minutes, so by
-        // default this row only says so; OVLANTA_ROBUST_HUGE_LINE=1 runs it.
+        LongLineRow("64 KB on one line", 64u << 10, {}),
+        // The memo's layout time grows with the square of a line's length
+        // (about 30 s for 512 KB here), so a 50 MB line freezes the window for
+        // hours: known, left to the memo. OVLANTA_ROBUST_HUGE_LINE=1 runs it.
         LongLineRow("50 MB on one line", 50u << 20, [](const TempDeck&) -> std::string {
             if (std::getenv("OVLANTA_ROBUST_HUGE_LINE")) return {};
-            return "a 50 MB line keeps the memo busy for over ten minutes (known; set "
+            return "a 50 MB line keeps the memo busy for hours (known; set "
                    "OVLANTA_ROBUST_HUGE_LINE=1 to run it)";
         }),
         {"empty text", T::Type9Texts, [](const TempDeck& d) { Put(T::Type9Texts, d, {}); }, O::Normal,
@@ -304,6 +307,67 @@ std::string RowName(const ::testing::TestParamInfo<Row>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BadInput, ::testing::ValuesIn(Rows()), RowName);
+
+}  // namespace
+}  // namespace ovlanta::robust
+
+namespace ovlanta::robust {
+namespace {
+
+// The "cannot open" box leaves the window taking clicks: a Stop clicked while
+// it shows draws again (a second box over the first), and a Reset clicked
+// while both show clears the spread under the two draws that wait for their
+// boxes. Neither may touch the spread after its box closes.
+TEST(BadInputReentry, ClicksWhileTheMessageShows) {
+    TempDeck deck;
+    for (const std::string& name : NamesOf(Target::Type9Texts)) deck.Remove(name);
+    Program program;
+    Tmainw& w = program.W();
+    std::vector<QMessageBox*> seen;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (!box || !box->isVisible()) continue;
+            if (std::find(seen.begin(), seen.end(), box) != seen.end()) continue;
+            seen.push_back(box);
+            // The clicks go through timers of their own: this one is busy
+            // until they return, and the boxes they show must still be seen.
+            if (seen.size() == 1) {
+                ASSERT_TRUE(w.BtnStop->isEnabled());
+                QTimer::singleShot(0, [&program] { program.Stop(); });
+            } else if (seen.size() == 2) {
+                QTimer::singleShot(0, [&program, &seen] {
+                    program.Reset();
+                    for (QMessageBox* b : seen) b->button(QMessageBox::Ok)->click();
+                });
+            } else {
+                ADD_FAILURE() << "more boxes than draws";
+                box->button(QMessageBox::Ok)->click();
+            }
+        }
+    });
+    poll.start();
+    program.Start();
+    program.Stop();
+    poll.stop();
+
+    ASSERT_EQ(seen.size(), 2u);
+    const SpreadState& s = w.SpreadCommands().State();
+    EXPECT_EQ(CheckInvariants(w, true), "");
+    EXPECT_EQ(std::count(s.CardDrawn.begin(), s.CardDrawn.end(), 1), 0) << "the reset holds";
+    EXPECT_TRUE(w.BtnStart->isEnabled());
+    EXPECT_FALSE(w.BtnStop->isEnabled());
+
+    for (const std::string& name : NamesOf(Target::Type9Texts)) Restore(deck, name, Target::Type9Texts);
+    BoxCatcher catcher;
+    program.Start();
+    program.Stop();
+    EXPECT_TRUE(catcher.Take().empty());
+    EXPECT_EQ(CheckInvariants(w, true), "");
+    EXPECT_EQ(std::count(s.CardDrawn.begin(), s.CardDrawn.end(), 1), 1);
+}
 
 }  // namespace
 }  // namespace ovlanta::robust

@@ -1,7 +1,8 @@
 // Random commands on the real window: Start, Stop, Reset, Show deck, the five
 // spread types and the About window, from a seeded generator, with the
 // invariants and each command's own effect checked after every one.
-// OVLANTA_STRESS_COMMANDS sets the count (100000 by default) and
+// OVLANTA_STRESS_COMMANDS sets the count (100000 by default, 20000 under
+// AddressSanitizer, which makes each command about four times slower) and
 // OVLANTA_STRESS_SEED the seed, to replay a failure.
 #include <gtest/gtest.h>
 
@@ -20,6 +21,12 @@
 
 namespace ovlanta::robust {
 namespace {
+
+#ifdef __SANITIZE_ADDRESS__
+constexpr long kDefaultCommands = 20000;
+#else
+constexpr long kDefaultCommands = 100000;
+#endif
 
 long EnvNumber(const char* name, long fallback) {
     const char* value = std::getenv(name);
@@ -43,7 +50,7 @@ Command Pick(std::mt19937& rng, bool dealing) {
 }
 
 TEST(Stress, RandomCommandsKeepTheSpreadConsistent) {
-    const long count = EnvNumber("OVLANTA_STRESS_COMMANDS", 100000);
+    const long count = EnvNumber("OVLANTA_STRESS_COMMANDS", kDefaultCommands);
     const auto seed = static_cast<std::uint32_t>(EnvNumber("OVLANTA_STRESS_SEED", 20081222));
     std::mt19937 rng(seed);
     TempDeck deck;
