@@ -37,6 +37,7 @@ Tmainw::Tmainw(std::chrono::milliseconds stopPause) {
     WireEvents();
     OpenCandle();
     FormCreate();
+    ShowBuiltinBacks();
     CenterOnScreen();
     BtnStart->setFocus();
 }

@@ -87,6 +87,7 @@ protected:
 private:
     void BuildControls();
     void BuildMenu();
+    void ShowBuiltinBacks();
     void WireEvents();
     void OpenCandle();
     template <typename Fn>

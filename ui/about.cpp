@@ -23,17 +23,21 @@ QLabel* MakeLink(QWidget* parent, const char* name, const QString& caption, cons
     auto* label = new QLabel(caption, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(geometry);
-    label->setFont(LinkFont());
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
     label->setPalette(palette);
     label->setCursor(Qt::PointingHandCursor);
     label->setAccessibleName(caption);
     label->setAccessibleDescription(description);
-    // Long captions must stay readable even where the serif font is wider.
-    label->adjustSize();
-    label->move(geometry.topLeft());
     return label;
+}
+
+// Long captions must stay readable even where the serif font is wider.
+void FitLink(QLabel* label) {
+    const QPoint designed = label->pos();
+    label->setFont(LinkFont());
+    label->adjustSize();
+    label->move(designed);
 }
 
 }  // namespace
@@ -61,13 +65,6 @@ TwAbout::TwAbout(QWidget* parent) : QDialog(parent, Qt::Tool) {
     MAbout->setPalette(memoPalette);
     const QString first = QStringLiteral("Программа разработана ") + kDeveloperName;
     const QString second = QStringLiteral("по заказу ") + kCustomerName;
-    // Both lines must show in full; a wide desktop font is stepped down.
-    QFont font = WindowFont(10);
-    while (font.pointSize() > 7 &&
-           std::max(QFontMetrics(font).horizontalAdvance(first),
-                    QFontMetrics(font).horizontalAdvance(second)) > 289 - 8)
-        font.setPointSize(font.pointSize() - 1);
-    MAbout->setFont(font);
     MAbout->document()->setDocumentMargin(0);
     MAbout->setPlainText(first + QLatin1Char('\n') + second);
     QTextCursor all(MAbout->document());
@@ -94,6 +91,31 @@ TwAbout::TwAbout(QWidget* parent) : QDialog(parent, Qt::Tool) {
     connect(BtnOK, &QPushButton::clicked, this, &TwAbout::BtnOKClick);
 
     setTabOrder(MAbout, BtnOK);
+}
+
+void TwAbout::FitToFonts() {
+    if (fitted_) return;
+    fitted_ = true;
+    // Both lines must show in full; a wide desktop font is stepped down.
+    const QStringList lines = MAbout->toPlainText().split(QLatin1Char('\n'));
+    QFont font = WindowFont(10);
+    auto widest = [&lines](const QFontMetrics& metrics) {
+        int width = 0;
+        for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+        return width;
+    };
+    while (font.pointSize() > 7 && widest(QFontMetrics(font)) > 289 - 8)
+        font.setPointSize(font.pointSize() - 1);
+    MAbout->setFont(font);
+    FitLink(LbKVOR);
+    FitLink(Label1);
+}
+
+void TwAbout::setVisible(bool visible) {
+    // Laid out to its fonts on the first showing, not at start-up: loading
+    // the link font and measuring text would only delay the main window.
+    if (visible) FitToFonts();
+    QDialog::setVisible(visible);
 }
 
 void TwAbout::FormActivate() { BtnOK->setFocus(); }

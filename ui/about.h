@@ -26,9 +26,16 @@ public:
     void Label1Click();
     void BtnOKClick();
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The fonts of the memo and the links and the sizes that follow from them.
+    void FitToFonts();
+    bool fitted_ = false;
 };
 
 }  // namespace ovlanta

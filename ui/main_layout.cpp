@@ -22,13 +22,14 @@ constexpr std::array<int, 6> kPlaceLefts{16, 96, 176, 256, 336, 416};
 constexpr std::array<int, 3> kRowTops{16, 160, 304};
 constexpr int kLastRowTop = 448;
 
-QLabel* MakePicture(QWidget* parent, int number, QPoint topLeft, const QImage& image) {
+// The picture itself comes later: from the deck's files in FormCreate, or the
+// built-in back where those could not be loaded (ShowBuiltinBacks).
+QLabel* MakePicture(QWidget* parent, int number, QPoint topLeft) {
     auto* label = new QLabel(parent);
     label->setObjectName(QStringLiteral("Image%1").arg(number));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setContentsMargins(0, 0, 0, 0);
     label->move(topLeft);
-    ShowPicture(label, image);
     return label;
 }
 
@@ -69,15 +70,14 @@ void Tmainw::BuildControls() {
     GBPic = MakeGroupBox(Client, "GBPic", QStringLiteral("Таро старший Аркан (22 карты)"),
                          QRect(16, 8, 505, 593));
     GBPic->setAccessibleDescription(QStringLiteral("Стол расклада: 22 места для карт"));
-    const QImage smallBack = BuiltinSmallBack();
     for (int n = 1; n <= 18; ++n) {
         const QPoint at(kPlaceLefts.at(static_cast<std::size_t>((n - 1) % 6)),
                         kRowTops.at(static_cast<std::size_t>((n - 1) / 6)));
-        Image.at(static_cast<std::size_t>(n)) = MakePicture(GBPic, n, at, smallBack);
+        Image.at(static_cast<std::size_t>(n)) = MakePicture(GBPic, n, at);
     }
     for (int n = 19; n <= 22; ++n) {
         const QPoint at(kPlaceLefts.at(static_cast<std::size_t>(n - 18)), kLastRowTop);
-        Image.at(static_cast<std::size_t>(n)) = MakePicture(GBPic, n, at, smallBack);
+        Image.at(static_cast<std::size_t>(n)) = MakePicture(GBPic, n, at);
     }
     BtnStart = MakeButton(GBPic, "BtnStart", QStringLiteral("Начать"), QRect(16, 448, 75, 136),
                           QStringLiteral("Начать перемешивание колоды для новой карты"));
@@ -104,7 +104,7 @@ void Tmainw::BuildControls() {
     MText->setAccessibleName(QStringLiteral("Толкование"));
     MText->setAccessibleDescription(QStringLiteral("Текст толкования расклада, новая карта сверху"));
 
-    Image[23] = MakePicture(GroupBox1, 23, QPoint(88, 200), BuiltinLargeBack());
+    Image[23] = MakePicture(GroupBox1, 23, QPoint(88, 200));
 
     Animate1 = new Animate(GroupBox1);
     Animate1->setObjectName(QStringLiteral("Animate1"));
@@ -130,6 +130,16 @@ void Tmainw::BuildControls() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
+}
+
+void Tmainw::ShowBuiltinBacks() {
+    // Decoded only when needed: normally FormCreate has already put the
+    // deck's own backs everywhere before the window is first shown.
+    for (int n = 1; n <= kCardCount; ++n) {
+        QLabel* place = Image.at(static_cast<std::size_t>(n));
+        if (place->pixmap().isNull()) ShowPicture(place, BuiltinSmallBack());
+    }
+    if (Image[23]->pixmap().isNull()) ShowPicture(Image[23], BuiltinLargeBack());
 }
 
 void Tmainw::BuildMenu() {

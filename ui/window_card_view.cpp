@@ -60,22 +60,37 @@ QString LargeAccessibleName(const std::string& file) {
 }
 
 void ShowPicture(QLabel* label, const QImage& image) {
-    label->setPixmap(QPixmap::fromImage(image));
-    label->resize(image.size());
+    ShowPicture(label, QPixmap::fromImage(image));
+}
+
+void ShowPicture(QLabel* label, const QPixmap& pixmap) {
+    label->setPixmap(pixmap);
+    label->resize(pixmap.size());
 }
 
 WindowCardView::WindowCardView(const CardViewWidgets& widgets) : w_(widgets) {}
 
+QPixmap WindowCardView::PixmapOf(const QImage& image) {
+    // The loader hands out the same decoded image for an unchanged file, so
+    // the 22 backs of a reset share one conversion and one pixmap.
+    const qint64 key = image.cacheKey();
+    for (const auto& [seen, pixmap] : pixmaps_)
+        if (seen == key && !pixmap.isNull()) return pixmap;
+    auto& slot = pixmaps_.at(nextPixmap_++ % pixmaps_.size());
+    slot = {key, QPixmap::fromImage(image)};
+    return slot.second;
+}
+
 void WindowCardView::ShowPlacePicture(int place, const std::string& file) {
     QLabel* label = w_.places.at(static_cast<std::size_t>(place));
-    ShowPicture(label, LoadOrThrow(file));
+    ShowPicture(label, PixmapOf(LoadOrThrow(file)));
     const QString name = PlaceAccessibleName(place, file);
     label->setAccessibleName(name);
     label->setAccessibleDescription(name);
 }
 
 void WindowCardView::ShowLargePicture(const std::string& file) {
-    ShowPicture(w_.large, LoadOrThrow(file));
+    ShowPicture(w_.large, PixmapOf(LoadOrThrow(file)));
     const QString name = LargeAccessibleName(file);
     w_.large->setAccessibleName(name);
     w_.large->setAccessibleDescription(name);

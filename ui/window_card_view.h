@@ -3,9 +3,12 @@
 #include <QString>
 #include <array>
 #include <string>
+#include <utility>
 
 #include "engine/card_files.h"
 #include "engine/card_view.h"
+
+#include <QPixmap>
 
 class QAction;
 class QImage;
@@ -43,11 +46,16 @@ public:
 
 private:
     void EnableButton(QPushButton* button, bool enabled);
+    QPixmap PixmapOf(const QImage& image);
     CardViewWidgets w_;
+    // The last few conversions, by the decoded image's identity.
+    std::array<std::pair<qint64, QPixmap>, 4> pixmaps_{};
+    std::size_t nextPixmap_ = 0;
 };
 
 // Shows an image in a picture control at its own size, keeping the top-left corner.
 void ShowPicture(QLabel* label, const QImage& image);
+void ShowPicture(QLabel* label, const QPixmap& pixmap);
 
 // Accessible names: "Место 5: карта 12", "Место 5: рубашка", and for the large picture.
 QString PlaceAccessibleName(int place, const std::string& file);

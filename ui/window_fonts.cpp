@@ -6,9 +6,10 @@ namespace ovlanta {
 
 QFont WindowFont(int pointSize) {
     const QString classic = QStringLiteral("MS Sans Serif");
-    QFont font = QFontDatabase::hasFamily(classic) ? QFont(classic)
-                                                   : QFontDatabase::systemFont(
-                                                         QFontDatabase::GeneralFont);
+    // Asked once: each answer runs the family through fontconfig's substitution rules.
+    static const bool hasClassic = QFontDatabase::hasFamily(classic);
+    QFont font = hasClassic ? QFont(classic)
+                            : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPointSize(pointSize);
     return font;
 }

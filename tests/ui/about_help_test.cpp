@@ -1,5 +1,6 @@
 // The About window and the documents handed to the desktop.
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -103,14 +104,22 @@ void AboutHelpTest::aboutLinksOpenTheirPages() {
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines[0].startsWith(QStringLiteral("Программа разработана ")));
     QVERIFY(lines[1].startsWith(QStringLiteral("по заказу ")));
-    // Both lines show in full, centred.
-    const QFontMetrics metrics(memo->font());
-    for (const QString& line : lines) QVERIFY2(metrics.horizontalAdvance(line) <= memo->width(), qPrintable(line));
+    // Centred; that both lines show in full is seen once the window is shown.
     QCOMPARE(memo->document()->firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
              Qt::AlignHCenter);
     QVERIFY(about.findChild<QLabel*>("LbKVOR")->text().contains(QStringLiteral("2008")));
 
+    int widest = 0;
+    int memoWidth = 0;
+    QPoint developerAt, customerAt;
+    bool italic = false;
     QTimer::singleShot(100, &about, [&] {
+        const QFontMetrics metrics(memo->font());
+        for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+        memoWidth = memo->width();
+        developerAt = about.findChild<QLabel*>("LbKVOR")->pos();
+        customerAt = about.findChild<QLabel*>("Label1")->pos();
+        italic = about.findChild<QLabel*>("LbKVOR")->font().italic();
         QTest::mouseClick(about.findChild<QLabel*>("LbKVOR"), Qt::LeftButton);
         QTest::mouseClick(about.findChild<QLabel*>("Label1"), Qt::LeftButton);
         QVERIFY(about.isVisible());
@@ -118,6 +127,11 @@ void AboutHelpTest::aboutLinksOpenTheirPages() {
     });
     MenuItem(*program_.mainw, "N11")->trigger();
     QVERIFY(!about.isVisible());
+    // Shown, both lines fit in full and the links keep their designed places.
+    QVERIFY2(widest > 0 && widest <= memoWidth, qPrintable(QString::number(widest)));
+    QCOMPARE(developerAt, QPoint(92, 48));
+    QCOMPARE(customerAt, QPoint(128, 72));
+    QVERIFY(italic);
     QCOMPARE(asked_.size(), std::size_t{2});
     QCOMPARE(asked_[0], QUrl(kDeveloperUrl));
     QCOMPARE(asked_[1], QUrl(kCustomerUrl));

@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <list>
+#include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "ui/media/jpeg_decode.h"
@@ -69,6 +72,78 @@ bool ReadWholeFile(const QString& path, std::vector<std::uint8_t>& bytes, QStrin
     return ok;
 }
 
+QImage ToImage(const DecodedPicture& picture) {
+    QImage image(static_cast<int>(picture.width), static_cast<int>(picture.height),
+                 QImage::Format_RGB32);
+    if (image.isNull()) return image;
+    const std::uint8_t* src = picture.rgb.data();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x, src += 3) dst[x] = qRgb(src[0], src[1], src[2]);
+    }
+    return image;
+}
+
+// Decoded pictures by the exact bytes they came from. The table shows the
+// same back 22 times at every reset, and decoding is what costs; the file is
+// still opened and read every time, so a changed, removed or unreadable file
+// is noticed and reported exactly as without the cache. Matching on the bytes
+// (not on size and time stamps) stays right even when a file is rewritten
+// within the file system's time-stamp granularity.
+class DecodeCache {
+public:
+    QImage Find(const std::vector<std::uint8_t>& bytes) {
+        const std::size_t key = Hash(bytes);
+        const std::lock_guard lock(mutex_);
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->key != key || it->bytes != bytes) continue;
+            entries_.splice(entries_.begin(), entries_, it);  // most recent first
+            return it->image;
+        }
+        return {};
+    }
+
+    void Add(std::vector<std::uint8_t> bytes, const QImage& image) {
+        const std::size_t cost = Cost(bytes, image);
+        if (cost > kBudget) return;
+        const std::size_t key = Hash(bytes);
+        const std::lock_guard lock(mutex_);
+        while (!entries_.empty() && used_ + cost > kBudget) {
+            used_ -= Cost(entries_.back().bytes, entries_.back().image);
+            entries_.pop_back();
+        }
+        entries_.push_front(Entry{key, std::move(bytes), image});
+        used_ += cost;
+    }
+
+private:
+    // Room for every small face with the backs and a few large faces.
+    static constexpr std::size_t kBudget = 2 * 1024 * 1024;
+
+    struct Entry {
+        std::size_t key;
+        std::vector<std::uint8_t> bytes;
+        QImage image;
+    };
+
+    static std::size_t Hash(const std::vector<std::uint8_t>& bytes) {
+        return std::hash<std::string_view>{}(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    static std::size_t Cost(const std::vector<std::uint8_t>& bytes, const QImage& image) {
+        return bytes.size() + static_cast<std::size_t>(image.sizeInBytes());
+    }
+
+    std::mutex mutex_;
+    std::list<Entry> entries_;
+    std::size_t used_ = 0;
+};
+
+DecodeCache& Cache() {
+    static DecodeCache cache;
+    return cache;
+}
+
 }  // namespace
 
 QImage LoadPictureFile(const QString& path, QString& error) {
@@ -84,23 +159,22 @@ QImage LoadPictureFile(const QString& path, QString& error) {
         error = Failure(path, reason);
         return {};
     }
+    if (QImage cached = Cache().Find(bytes); !cached.isNull()) {
+        error.clear();
+        return cached;
+    }
     DecodedPicture picture;
     std::string decodeError;
     if (!DecodeJpeg(bytes.data(), bytes.size(), picture, decodeError)) {
         error = Failure(path, QString::fromStdString(decodeError));
         return {};
     }
-    QImage image(static_cast<int>(picture.width), static_cast<int>(picture.height),
-                 QImage::Format_RGB32);
+    QImage image = ToImage(picture);
     if (image.isNull()) {
         error = Failure(path, QStringLiteral("not enough memory"));
         return {};
     }
-    const std::uint8_t* src = picture.rgb.data();
-    for (int y = 0; y < image.height(); ++y) {
-        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x, src += 3) dst[x] = qRgb(src[0], src[1], src[2]);
-    }
+    Cache().Add(std::move(bytes), image);
     error.clear();
     return image;
 }

@@ -1,0 +1,154 @@
+// Loading the same picture file again: an unchanged file gives the same
+// picture without decoding it again; any change in between is noticed.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "tools/jpeg_encode.h"
+#include "ui/media/picture_loader.h"
+
+namespace ovlanta {
+namespace {
+
+std::vector<std::uint8_t> Solid(QRgb colour, unsigned width = 75, unsigned height = 136) {
+    std::vector<std::uint8_t> px;
+    for (unsigned i = 0; i < width * height; ++i)
+        px.insert(px.end(), {static_cast<std::uint8_t>(qRed(colour)),
+                             static_cast<std::uint8_t>(qGreen(colour)),
+                             static_cast<std::uint8_t>(qBlue(colour))});
+    return EncodeJpeg(px, width, height, JpegColor::Rgb);
+}
+
+std::string Native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+bool Near(QRgb seen, QRgb wanted) {
+    return std::abs(qRed(seen) - qRed(wanted)) < 16 && std::abs(qGreen(seen) - qGreen(wanted)) < 16 &&
+           std::abs(qBlue(seen) - qBlue(wanted)) < 16;
+}
+
+class PictureReload : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        path_ = dir_.filePath(QStringLiteral("back.jpg"));
+        ASSERT_TRUE(WriteFile(Native(path_), Solid(kRed)));
+    }
+
+    static constexpr QRgb kRed = 0xffff0000;
+    static constexpr QRgb kBlue = 0xff0000ff;
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+TEST_F(PictureReload, UnchangedFileGivesTheSamePicture) {
+    QString error;
+    const QImage first = LoadPictureFile(path_, error);
+    ASSERT_FALSE(first.isNull()) << error.toStdString();
+    for (int again = 0; again < 3; ++again) {
+        error = QStringLiteral("stale");
+        const QImage next = LoadPictureFile(path_, error);
+        EXPECT_TRUE(error.isEmpty());
+        EXPECT_EQ(next, first);
+        // The very same decoded image, not a new decoding of it.
+        EXPECT_EQ(next.cacheKey(), first.cacheKey());
+    }
+    // Another file with the same bytes shows the same picture too.
+    const QString twin = dir_.filePath(QStringLiteral("twin.JPG"));
+    ASSERT_TRUE(QFile::copy(path_, twin));
+    EXPECT_EQ(LoadPictureFile(twin, error), first);
+}
+
+struct Change {
+    const char* name;
+    std::function<void(const QString& path, const QString& dir)> apply;
+    QRgb colour;           // expected centre colour, or 0 for a failure
+    const char* reason;    // expected part of the message on failure
+    QSize size = QSize(75, 136);
+};
+
+TEST_F(PictureReload, ChangeBetweenTwoLoadsIsNoticed) {
+    const Change changes[] = {
+        {"rewritten in place, same time stamps",
+         [](const QString& path, const QString&) {
+             struct stat before {};
+             ASSERT_EQ(::stat(Native(path).c_str(), &before), 0);
+             ASSERT_TRUE(WriteFile(Native(path), Solid(kBlue)));
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, Native(path).c_str(), times, 0), 0);
+         },
+         kBlue, nullptr},
+        {"replaced by another file",
+         [](const QString& path, const QString& dir) {
+             const QString other = dir + QStringLiteral("/other.jpg");
+             ASSERT_TRUE(WriteFile(Native(other), Solid(kBlue, 150, 272)));
+             ASSERT_EQ(std::rename(Native(other).c_str(), Native(path).c_str()), 0);
+         },
+         kBlue, nullptr, QSize(150, 272)},
+        {"removed", [](const QString& path, const QString&) { ASSERT_TRUE(QFile::remove(path)); }, 0,
+         std::strerror(ENOENT)},
+        {"overwritten with junk",
+         [](const QString& path, const QString&) { ASSERT_TRUE(WriteFile(Native(path), {'j', 'u', 'n', 'k'})); },
+         0, "not a JPEG"},
+        {"cut short",
+         [](const QString& path, const QString&) {
+             std::vector<std::uint8_t> bytes = Solid(kRed);
+             bytes.resize(bytes.size() / 2);
+             ASSERT_TRUE(WriteFile(Native(path), bytes));
+         },
+         0, "JPEG error"},
+        {"replaced by a folder",
+         [](const QString& path, const QString&) {
+             ASSERT_TRUE(QFile::remove(path));
+             ASSERT_TRUE(QDir().mkpath(path));
+         },
+         0, std::strerror(EISDIR)},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        QDir(path_).removeRecursively();
+        QFile::remove(path_);
+        ASSERT_TRUE(WriteFile(Native(path_), Solid(kRed)));
+        QString error;
+        const QImage before = LoadPictureFile(path_, error);
+        ASSERT_FALSE(before.isNull()) << error.toStdString();
+        ASSERT_TRUE(Near(before.pixel(37, 68), kRed));
+
+        change.apply(path_, dir_.path());
+        const QImage after = LoadPictureFile(path_, error);
+        if (change.colour) {
+            ASSERT_FALSE(after.isNull()) << error.toStdString();
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            EXPECT_EQ(after.size(), change.size);
+            EXPECT_TRUE(Near(after.pixel(37, 68), change.colour)) << std::hex << after.pixel(37, 68);
+        } else {
+            EXPECT_TRUE(after.isNull());
+            EXPECT_TRUE(error.contains(path_)) << error.toStdString();
+            EXPECT_TRUE(error.contains(QString::fromLocal8Bit(change.reason))) << error.toStdString();
+        }
+    }
+}
+
+TEST_F(PictureReload, FileRestoredAfterAFailureLoadsAgain) {
+    QString error;
+    const QImage first = LoadPictureFile(path_, error);
+    ASSERT_FALSE(first.isNull()) << error.toStdString();
+    ASSERT_TRUE(QFile::remove(path_));
+    EXPECT_TRUE(LoadPictureFile(path_, error).isNull());
+    EXPECT_FALSE(error.isEmpty());
+    ASSERT_TRUE(WriteFile(Native(path_), Solid(kRed)));
+    const QImage again = LoadPictureFile(path_, error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(again, first);
+}
+
+}  // namespace
+}  // namespace ovlanta
