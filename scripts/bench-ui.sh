@@ -45,9 +45,10 @@ time_to_window() {
     if ! kill -0 "$pid" 2>/dev/null; then
       status=0; wait "$pid" || status=$?
       echo "bench-ui: $name exited early with status $status:" >&2
-      tail -5 "$logs/$name.log" >&2
+      grep -v "^$" "$logs/$name.log" | head -5 >&2
       return 1
     fi
+    sleep 0.002  # leave the cores to the program being timed
   done
   end=$(now_us)
   echo "$pid $(( (end - start + 500) / 1000 ))"
@@ -74,8 +75,9 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 # "peak_kb idle_cpu_percent" of one run left idle for 10 s after start-up.
 idle_sample() {
-  local out pid ms hz t0 t1 cpu peak
-  out=$(time_to_window "$1" "$2") || return 1
+  local out="" pid ms hz t0 t1 cpu peak
+  for _ in 1 2 3; do out=$(time_to_window "$1" "$2") && break; done
+  [ -n "$out" ] || { echo "bench-ui: $1 never showed its window" >&2; return 1; }
   read -r pid ms <<<"$out"
   sleep 3  # let the start-up settle before the idle sample
   hz=$(getconf CLK_TCK)
