@@ -1,5 +1,7 @@
 #include "ui/window_card_view.h"
 
+#include "ui/memo_text.h"
+
 #include <QAction>
 #include <QEventLoop>
 #include <QLabel>
@@ -99,11 +101,7 @@ void WindowCardView::ShowLargePicture(const std::string& file) {
 void WindowCardView::ClearReading() { w_.memo->clear(); }
 
 void WindowCardView::SetReading(const std::string& text) {
-    QString shown = QString::fromStdString(text);
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    // The text goes in as one line item, so one line break follows it.
-    shown += QLatin1Char('\n');
-    w_.memo->setPlainText(shown);
+    w_.memo->setPlainText(MemoText(text));
     w_.memo->moveCursor(QTextCursor::Start);
     w_.memo->verticalScrollBar()->setValue(0);
 }

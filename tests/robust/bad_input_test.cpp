@@ -169,14 +169,9 @@ std::vector<Row> Rows() {
              return "this user reads files with mode 000 (root): an unreadable file cannot be made";
          }},
         LongLineRow("64 KB on one line", 64u << 10, {}),
-        // The memo's layout time grows with the square of a line's length
-        // (about 30 s for 512 KB here), so a 50 MB line freezes the window for
-        // hours: known, left to the memo. OVLANTA_ROBUST_HUGE_LINE=1 runs it.
-        LongLineRow("50 MB on one line", 50u << 20, [](const TempDeck&) -> std::string {
-            if (std::getenv("OVLANTA_ROBUST_HUGE_LINE")) return {};
-            return "a 50 MB line keeps the memo busy for hours (known; set "
-                   "OVLANTA_ROBUST_HUGE_LINE=1 to run it)";
-        }),
+        // Whole, a line like this would keep the memo's text layout busy for
+        // hours; the memo shows it cut into paragraphs.
+        LongLineRow("50 MB on one line", 50u << 20, {}),
         {"empty text", T::Type9Texts, [](const TempDeck& d) { Put(T::Type9Texts, d, {}); }, O::Normal,
          O::Normal, firstEntryLine(QStringLiteral("1."))},
         {"text full of NUL bytes", T::Type9Texts,

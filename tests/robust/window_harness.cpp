@@ -14,6 +14,7 @@
 #include "engine/card_files.h"
 #include "engine/reading.h"
 #include "ui/Main.h"
+#include "ui/memo_text.h"
 #include "ui/about.h"
 #include "ui/app_info.h"
 
@@ -90,7 +91,12 @@ QString MemoOf(const std::string& reading) {
     if (reading.empty()) return {};
     QString text = QString::fromStdString(reading);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text + QLatin1Char('\n');
+    text += QLatin1Char('\n');
+    // Lines past the memo's paragraph limit are shown cut into paragraphs.
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    if (std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.size() > kMemoParagraphLimit; }))
+        return MemoText(reading);
+    return text;
 }
 
 }  // namespace
