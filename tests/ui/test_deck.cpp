@@ -1,5 +1,7 @@
 #include "tests/ui/test_deck.h"
 
+#include "ui/builtin_pictures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -118,14 +120,16 @@ void WriteDeck(const QString& dir, bool withClip) {
 
 int Classify(const QImage& image) {
     if (image.isNull()) return kUnknownPicture;
+    // The built-in backs are recognised by their exact pixels.
+    for (const QImage& builtin : {BuiltinSmallBack(), BuiltinLargeBack()})
+        if (image.convertToFormat(QImage::Format_RGB32) == builtin.convertToFormat(QImage::Format_RGB32))
+            return kBuiltinBack;
     const QColor seen = image.pixelColor(2, 2);
     constexpr int kTolerance = 24;
     for (int card = 1; card <= 22; ++card)
         if (Distance(seen, CardColor(card)) <= kTolerance) return card;
     if (Distance(seen, DeckSmallBackColor()) <= kTolerance) return kDeckSmallBack;
     if (Distance(seen, DeckLargeBackColor()) <= kTolerance) return kDeckLargeBack;
-    // The built-in backs are dark blue at their border.
-    if (Distance(seen, QColor(16, 42, 92)) <= kTolerance) return kBuiltinBack;
     return kUnknownPicture;
 }
 
