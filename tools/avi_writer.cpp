@@ -1,7 +1,8 @@
 #include "tools/avi_writer.h"
 
+#include "tools/jpeg_encode.h"
+
 #include <algorithm>
-#include <fstream>
 
 namespace ovlanta {
 namespace {
@@ -216,13 +217,7 @@ std::vector<std::uint8_t> EncodeAvi(const PalettedClip& clip) {
 }
 
 bool WriteAviFile(const std::string& path, const PalettedClip& clip) {
-    const std::vector<std::uint8_t> bytes = EncodeAvi(clip);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return static_cast<bool>(file);
+    return WriteFile(path, EncodeAvi(clip));
 }
 
 }  // namespace ovlanta
