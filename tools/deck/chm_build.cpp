@@ -125,6 +125,12 @@ bool BuildChm(const QString& sourceDir, const QString& name, const QString& outP
         error = from + QStringLiteral(": cannot copy to a scratch folder");
         return false;
     }
+    // One stylesheet serves every help document.
+    const QString style = sourceDir + QStringLiteral("/style.css");
+    if (QFile::exists(style) && !QFile::copy(style, scratch.path() + QStringLiteral("/style.css"))) {
+        error = style + QStringLiteral(": cannot copy to a scratch folder");
+        return false;
+    }
     for (const char* ext : {".hhp", ".hhc"}) {
         const QString file = scratch.path() + QLatin1Char('/') + name + QLatin1String(ext);
         if (QFile::exists(file) && !ConvertProjectFile(file, error)) return false;
