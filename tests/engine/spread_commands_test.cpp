@@ -96,16 +96,7 @@ TEST_F(SpreadCommands, ResetClearsEverythingButTheSpreadType) {
     spread->Reset();
     EXPECT_EQ(view->calls, ResetCalls());
     const SpreadState& st = spread->State();
-    const CardBytes zero{};
-    EXPECT_EQ(st.Arrangement, zero);
-    EXPECT_EQ(st.CardDrawn, zero);
-    EXPECT_EQ(st.SlotTaken, zero);
-    EXPECT_EQ(st.FixedCards, zero);
-    EXPECT_EQ(st.DrawCount, 0);
-    EXPECT_EQ(st.ReseedCounter, 0);
-    EXPECT_TRUE(st.ReadingText.empty());
-    EXPECT_TRUE(st.ReadingHistory.empty());
-    EXPECT_FALSE(st.ArrangementReady);
+    ExpectSpreadCleared(st);
     EXPECT_EQ(st.SpreadType, 6);
     EXPECT_TRUE(view->checked[6]);
 }

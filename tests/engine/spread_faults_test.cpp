@@ -173,18 +173,7 @@ TEST_F(TextMissing, ResetWithAFailingPictureStillClearsAllState) {
     view->calls.clear();
     EXPECT_THROW(spread->Reset(), PictureError);
     EXPECT_EQ(view->calls, (std::vector<ViewCall>{{K::Place, 1, "card\\0000.jpg", {}, false}}));
-    const SpreadState& st = spread->State();
-    const CardBytes zero{};
-    EXPECT_EQ(st.Arrangement, zero);
-    EXPECT_EQ(st.CardDrawn, zero);
-    EXPECT_EQ(st.SlotTaken, zero);
-    EXPECT_EQ(st.FixedCards, zero);
-    EXPECT_EQ(st.DrawCount, 0);
-    EXPECT_EQ(st.ReseedCounter, 0);
-    EXPECT_EQ(st.DeckShown, 0);
-    EXPECT_FALSE(st.ArrangementReady);
-    EXPECT_TRUE(st.ReadingText.empty());
-    EXPECT_TRUE(st.ReadingHistory.empty());
+    ExpectSpreadCleared(spread->State());
 }
 
 TEST_F(TextMissing, StopAfterAFailedResetDuringShufflingFindsNoArrangement) {

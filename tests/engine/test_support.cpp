@@ -136,4 +136,18 @@ std::size_t Occurrences(std::string_view text, std::string_view what) {
     return n;
 }
 
+void ExpectSpreadCleared(const SpreadState& s) {
+    const CardBytes zero{};
+    EXPECT_EQ(s.Arrangement, zero);
+    EXPECT_EQ(s.CardDrawn, zero);
+    EXPECT_EQ(s.SlotTaken, zero);
+    EXPECT_EQ(s.FixedCards, zero);
+    EXPECT_EQ(s.DrawCount, 0);
+    EXPECT_EQ(s.ReseedCounter, 0);
+    EXPECT_EQ(s.DeckShown, 0);
+    EXPECT_FALSE(s.ArrangementReady);
+    EXPECT_TRUE(s.ReadingText.empty());
+    EXPECT_TRUE(s.ReadingHistory.empty());
+}
+
 }  // namespace ovlanta::test

@@ -72,6 +72,9 @@ std::uint64_t TestClockReadings();
 // every card pinned at most once. Empty when they hold, else what is wrong.
 std::string InvariantViolation(const SpreadState& s);
 
+// Everything a reset clears is clear (the spread type is not a reset's).
+void ExpectSpreadCleared(const SpreadState& s);
+
 int CountOf(const CardBytes& bytes);
 
 // Number of non-overlapping occurrences of what in text.
