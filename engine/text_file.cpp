@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/path_lookup.h"
@@ -151,9 +152,12 @@ std::vector<std::string> SplitLines(std::string_view bytes, std::size_t maxLines
         std::string line;
         const std::size_t lf = bytes.find('\n', i);
         const std::size_t end = lf == std::string_view::npos ? bytes.size() : lf;
-        // CR LF ends the line with the LF; every other CR is dropped.
-        for (std::size_t k = i; k < end; ++k) {
-            if (bytes[k] != '\r') line += bytes[k];
+        // CR LF ends the line with the LF; every other CR is dropped. Copy the
+        // runs between CRs whole: a line may be megabytes long.
+        for (std::size_t k = i; k < end;) {
+            const std::size_t cr = std::min(bytes.find('\r', k), end);
+            line.append(bytes.substr(k, cr - k));
+            k = cr + 1;
         }
         lines.push_back(std::move(line));
         i = end + 1;
