@@ -12,20 +12,6 @@
 namespace ovlanta::deck {
 namespace {
 
-QPainterPath Lemniscate(qreal a, QPointF centre) {
-    QPainterPath path;
-    for (int i = 0; i <= 96; ++i) {
-        qreal t = 2 * std::numbers::pi * i / 96;
-        qreal d = 1 + std::sin(t) * std::sin(t);
-        QPointF pt(centre.x() + a * std::cos(t) / d, centre.y() + a * std::sin(t) * std::cos(t) / d);
-        if (i == 0)
-            path.moveTo(pt);
-        else
-            path.lineTo(pt);
-    }
-    return path;
-}
-
 QPainterPath Heart(QPointF top, qreal w, qreal h) {
     QPainterPath path;
     path.moveTo(top);

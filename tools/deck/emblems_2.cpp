@@ -34,21 +34,26 @@ QPainterPath Goblet(QPointF rim, qreal w) {
     return path;
 }
 
+// Fills path with a sheen running across it from left to right (left edge,
+// middle, right edge) and outlines it with a plain pen.
+void FillSheen(QPainter& p, const QPainterPath& path, const QColor& left, const QColor& middle,
+               const QColor& right, const QColor& line, qreal width) {
+    const QRectF box = path.boundingRect();
+    QLinearGradient sheen(box.left(), 0, box.right(), 0);
+    sheen.setColorAt(0, left);
+    sheen.setColorAt(0.5, middle);
+    sheen.setColorAt(1, right);
+    p.setBrush(sheen);
+    p.setPen(QPen(line, width));
+    p.drawPath(path);
+}
+
 }  // namespace
 
 void EmblemStrength(QPainter& p, const CardPalette& c) {
     // The infinity sign over the sign of Leo, within a garland of roses.
     p.setBrush(Qt::NoBrush);
-    QPainterPath inf;
-    for (int i = 0; i <= 96; ++i) {
-        qreal t = 2 * std::numbers::pi * i / 96;
-        qreal d = 1 + std::sin(t) * std::sin(t);
-        QPointF pt(38 * std::cos(t) / d, -64 + 38 * std::sin(t) * std::cos(t) / d);
-        if (i == 0)
-            inf.moveTo(pt);
-        else
-            inf.lineTo(pt);
-    }
+    const QPainterPath inf = Lemniscate(38, QPointF(0, -64));
     p.setPen(QPen(c.accent, 11, Qt::SolidLine, Qt::RoundCap));
     p.drawPath(inf);
     p.setPen(QPen(QColor(0xf5, 0xc1, 0x42), 6, Qt::SolidLine, Qt::RoundCap));
@@ -87,13 +92,8 @@ void EmblemHermit(QPainter& p, const CardPalette& c) {
     FillStroke(p, cap, c.ink, c.ink, 2);
     QPainterPath glass;
     glass.addRoundedRect(QRectF(-34, -32, 52, 70), 4, 4);
-    QLinearGradient light(-34, 0, 18, 0);
-    light.setColorAt(0, QColor(0xff, 0xd8, 0x5a));
-    light.setColorAt(0.5, QColor(0xff, 0xf6, 0xc8));
-    light.setColorAt(1, QColor(0xff, 0xd8, 0x5a));
-    p.setBrush(light);
-    p.setPen(QPen(c.ink, 4));
-    p.drawPath(glass);
+    const QColor flame(0xff, 0xd8, 0x5a);
+    FillSheen(p, glass, flame, QColor(0xff, 0xf6, 0xc8), flame, c.ink, 4);
     FillStroke(p, StarPath(6, 20, 10).translated(-8, 3), c.accent, QColor(0xb0, 0x70, 0x00), 1.5);
     p.setPen(QPen(c.ink, 3));
     p.drawLine(QPointF(-8, -32), QPointF(-8, -16));
@@ -141,13 +141,8 @@ void EmblemJustice(QPainter& p, const CardPalette& c) {
     blade.lineTo(7, -70);
     blade.lineTo(7, 62);
     blade.closeSubpath();
-    QLinearGradient steel(-7, 0, 7, 0);
-    steel.setColorAt(0, QColor(0xb8, 0xc0, 0xc8));
-    steel.setColorAt(0.5, QColor(0xf8, 0xfa, 0xfc));
-    steel.setColorAt(1, QColor(0x8a, 0x94, 0x9e));
-    p.setBrush(steel);
-    p.setPen(QPen(c.ink, 2.5));
-    p.drawPath(blade);
+    FillSheen(p, blade, QColor(0xb8, 0xc0, 0xc8), QColor(0xf8, 0xfa, 0xfc),
+              QColor(0x8a, 0x94, 0x9e), c.ink, 2.5);
     QPainterPath hilt;
     hilt.addRoundedRect(QRectF(-30, 60, 60, 10), 4, 4);
     hilt.addRect(QRectF(-5, 70, 10, 18));

@@ -1,6 +1,7 @@
 // Emblems of cards XV to XXI and the Fool.
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPolygonF>
 #include <QRadialGradient>
 
 #include <cmath>
@@ -44,14 +45,10 @@ void EmblemDevil(QPainter& p, const CardPalette& c) {
     p.setBrush(fire);
     p.setPen(QPen(c.accent, 5));
     p.drawEllipse(QPointF(0, 4), 64, 64);
+    QPolygonF points;
+    for (int i = 0; i <= 5; ++i) points << Polar(58, 90 + i * 144) + QPointF(0, 4);
     QPainterPath star;
-    for (int i = 0; i <= 5; ++i) {
-        QPointF pt = Polar(58, 90 + i * 144) + QPointF(0, 4);
-        if (i == 0)
-            star.moveTo(pt);
-        else
-            star.lineTo(pt);
-    }
+    star.addPolygon(points);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(c.accent, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(star);

@@ -3,6 +3,7 @@
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPen>
+#include <QPolygonF>
 #include <QTransform>
 
 #include <cmath>
@@ -36,33 +37,42 @@ qreal FitTextSize(Face face, const QString& text, qreal maxSize, qreal maxWidth)
 }
 
 QPainterPath StarPath(int points, qreal outer, qreal inner, qreal rotationDeg) {
-    QPainterPath path;
+    QPolygonF corners;
     const qreal step = std::numbers::pi / points;
     const qreal start = -std::numbers::pi / 2 + rotationDeg * std::numbers::pi / 180;
     for (int i = 0; i < 2 * points; ++i) {
         qreal r = (i % 2 == 0) ? outer : inner;
-        QPointF pt(r * std::cos(start + i * step), r * std::sin(start + i * step));
-        if (i == 0)
-            path.moveTo(pt);
-        else
-            path.lineTo(pt);
+        corners << QPointF(r * std::cos(start + i * step), r * std::sin(start + i * step));
     }
+    QPainterPath path;
+    path.addPolygon(corners);
     path.closeSubpath();
     return path;
 }
 
 QPainterPath PolygonPath(int corners, qreal radius, qreal rotationDeg) {
-    QPainterPath path;
+    QPolygonF points;
     const qreal start = -std::numbers::pi / 2 + rotationDeg * std::numbers::pi / 180;
     for (int i = 0; i < corners; ++i) {
         qreal a = start + 2 * std::numbers::pi * i / corners;
-        QPointF pt(radius * std::cos(a), radius * std::sin(a));
-        if (i == 0)
-            path.moveTo(pt);
-        else
-            path.lineTo(pt);
+        points << QPointF(radius * std::cos(a), radius * std::sin(a));
     }
+    QPainterPath path;
+    path.addPolygon(points);
     path.closeSubpath();
+    return path;
+}
+
+QPainterPath Lemniscate(qreal a, QPointF centre) {
+    QPolygonF points;
+    for (int i = 0; i <= 96; ++i) {
+        qreal t = 2 * std::numbers::pi * i / 96;
+        qreal d = 1 + std::sin(t) * std::sin(t);
+        points << QPointF(centre.x() + a * std::cos(t) / d,
+                          centre.y() + a * std::sin(t) * std::cos(t) / d);
+    }
+    QPainterPath path;
+    path.addPolygon(points);
     return path;
 }
 

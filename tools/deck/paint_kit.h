@@ -26,6 +26,9 @@ QPainterPath StarPath(int points, qreal outer, qreal inner, qreal rotationDeg = 
 // A regular polygon centred on (0,0), first corner up.
 QPainterPath PolygonPath(int corners, qreal radius, qreal rotationDeg = 0);
 
+// The figure-eight of infinity, half-width a, centred on centre (an open path).
+QPainterPath Lemniscate(qreal a, QPointF centre);
+
 // Fills path with brush colour and strokes it with an outline.
 void FillStroke(QPainter& p, const QPainterPath& path, const QColor& fill, const QColor& line,
                 qreal width);
