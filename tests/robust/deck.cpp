@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <fstream>
 #include <stdexcept>
 
 #include "engine/card_files.h"
@@ -54,9 +53,7 @@ void TempDeck::Write(std::string_view deckName, const std::vector<std::uint8_t>&
     const fs::path path = PathOf(deckName);
     std::error_code ec;
     fs::remove_all(path, ec);  // a row may have left a folder or an unreadable file here
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+    if (!WriteFile(path.string(), bytes)) throw std::runtime_error("cannot write " + path.string());
 }
 
 void TempDeck::WriteText(std::string_view deckName, std::string_view text) const {

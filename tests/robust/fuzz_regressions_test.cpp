@@ -1,35 +1,20 @@
 // Inputs the fuzzers found faults with, fed through the public API.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
 
 #include "engine/path_lookup.h"
+#include "tests/engine/test_support.h"
 
 namespace ovlanta {
 namespace {
 
-namespace fs = std::filesystem;
-
-class InTempDir : public ::testing::Test {
+// A fresh working directory holding one deck file.
+class InTempDir : public test::TempDirTest {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ovlanta_regress.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        previous_ = fs::current_path();
-        fs::create_directories(root_ / "card");
-        std::ofstream(root_ / "card" / "0000.jpg") << "x";
-        fs::current_path(root_);
+        TempDirTest::SetUp();
+        if (HasFatalFailure()) return;
+        test::WriteFile("card/0000.jpg", "x");
     }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(root_);
-    }
-    fs::path root_, previous_;
 };
 
 // A leading separator once turned a deck name into a path from the root of

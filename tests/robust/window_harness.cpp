@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
-#include <array>
 #include <set>
 
 #include "engine/card_files.h"
@@ -53,7 +52,7 @@ void BoxCatcher::Poll() {
 
 Program::Program(std::chrono::milliseconds stopPause) {
     // As the program's start-up: the title heads the error reports.
-    QApplication::setApplicationName(kAppTitle);
+    SetApplicationTitle();
     main_ = std::make_unique<Tmainw>(stopPause);
     about_ = std::make_unique<TwAbout>(main_.get());
     main_->SetAboutWindow(about_.get());
