@@ -50,8 +50,8 @@ Tmainw::~Tmainw() {
 void Tmainw::OpenCandle() {
     QString error;
     const QString path = QString::fromStdString(ResolvePath(kClipFile));
+    // Open starts the playing.
     if (!Animate1->Open(path, error)) throw ClipOpenError();
-    Animate1->Play();
 }
 
 void Tmainw::CenterOnScreen() {

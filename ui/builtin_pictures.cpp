@@ -1,15 +1,15 @@
 #include "ui/builtin_pictures.h"
 
 #include <QFile>
-#include <algorithm>
 #include <string>
 
 #include "ui/media/jpeg_decode.h"
+#include "ui/media/picture_loader.h"
 
 namespace ovlanta {
 namespace {
 
-// Decoded with the same libjpeg path as the deck's pictures.
+// Decoded and converted the same way as the deck's pictures.
 QImage DecodeResource(const QString& name) {
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -19,12 +19,7 @@ QImage DecodeResource(const QString& name) {
     if (!DecodeJpeg(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                     static_cast<std::size_t>(bytes.size()), picture, error))
         return {};
-    QImage image(static_cast<int>(picture.width), static_cast<int>(picture.height),
-                 QImage::Format_RGB888);
-    const std::size_t row = std::size_t{picture.width} * 3;
-    for (unsigned y = 0; y < picture.height; ++y)
-        std::copy_n(picture.rgb.data() + y * row, row, image.scanLine(static_cast<int>(y)));
-    return image;
+    return ToImage(picture);
 }
 
 }  // namespace

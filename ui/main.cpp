@@ -2,6 +2,7 @@
 // sets up the spread), the hidden About window, and the message loop.
 #include <QApplication>
 #include <QMessageBox>
+#include <memory>
 
 #include "ui/Main.h"
 #include "ui/about.h"
@@ -11,8 +12,6 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // The title also heads error reports.
     ovlanta::SetApplicationTitle();
-    // The help file of the application: F1 on a highlighted menu item opens
-    // it (see Tmainw::eventFilter).
 
     std::unique_ptr<ovlanta::Tmainw> mainw;
     try {

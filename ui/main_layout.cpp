@@ -1,6 +1,5 @@
 // The main window's controls and menu, at their designed places.
 #include <QAction>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>

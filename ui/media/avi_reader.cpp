@@ -1,16 +1,12 @@
 #include "ui/media/avi_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 
 #include "ui/media/avi_frames.h"
+#include "ui/media/file_bytes.h"
 
 namespace ovlanta {
 namespace {
@@ -20,7 +16,7 @@ constexpr std::uint64_t kMaxDecodedPixels = 1u << 24;  // over all decoded frame
 constexpr std::uint32_t kDefaultMicroSecPerFrame = 100000;
 constexpr std::uint32_t kMinMicroSecPerFrame = 1000;
 constexpr std::uint32_t kMaxMicroSecPerFrame = 10000000;
-constexpr off_t kMaxFileBytes = 64L * 1024 * 1024;
+constexpr std::size_t kMaxFileBytes = 64L * 1024 * 1024;
 constexpr int kMaxListDepth = 4;
 
 std::uint16_t U16(const std::uint8_t* p) {
@@ -150,7 +146,7 @@ std::string ParseHeaders(const std::uint8_t* data, Span list, Parsed& out) {
 
 bool IsFrameChunk(const std::uint8_t* id, int stream) {
     return id[0] == '0' + stream / 10 && id[1] == '0' + stream % 10 &&
-           ((id[2] == 'd' && (id[3] == 'b' || id[3] == 'c')));
+           id[2] == 'd' && (id[3] == 'b' || id[3] == 'c');
 }
 
 // Frame chunks in movi order, descending into 'rec ' lists.
@@ -304,40 +300,10 @@ bool ReadAvi(const std::uint8_t* data, std::size_t size, unsigned maxFrames, Avi
 
 bool ReadAviFile(const std::string& path, unsigned maxFrames, AviClip& clip, std::string& error) {
     clip = AviClip{};
-    // Non-blocking, so a FIFO under the file's name cannot hang the open;
-    // regular files read the same either way.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat info {};
-    std::string problem;
-    if (::fstat(fd, &info) != 0)
-        problem = std::strerror(errno);
-    else if (S_ISDIR(info.st_mode))
-        problem = std::strerror(EISDIR);
-    else if (!S_ISREG(info.st_mode))
-        problem = "not a regular file";
-    else if (info.st_size > kMaxFileBytes)
-        problem = "file is too large";
     std::vector<std::uint8_t> bytes;
-    if (problem.empty()) {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                if (n < 0) problem = std::strerror(errno);
-                break;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        bytes.resize(done);
-    }
-    ::close(fd);
-    if (problem.empty() && ReadAvi(bytes.data(), bytes.size(), maxFrames, clip, problem))
+    std::string problem;
+    if (ReadRegularFile(path, kMaxFileBytes, bytes, problem) &&
+        ReadAvi(bytes.data(), bytes.size(), maxFrames, clip, problem))
         return true;
     error = path + ": " + problem;
     return false;

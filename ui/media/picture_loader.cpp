@@ -1,87 +1,22 @@
 #include "ui/media/picture_loader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
-#include <cstring>
 #include <list>
 #include <mutex>
 #include <string_view>
 #include <vector>
 
+#include "ui/media/file_bytes.h"
 #include "ui/media/jpeg_decode.h"
 
 namespace ovlanta {
 namespace {
 
-constexpr off_t kMaxPictureFileBytes = 64L * 1024 * 1024;
+constexpr std::size_t kMaxPictureFileBytes = 64L * 1024 * 1024;
 
 QString Failure(const QString& path, const QString& reason) {
     return QStringLiteral("Cannot load picture \"%1\": %2").arg(path, reason);
-}
-
-QString SystemReason(int code) {
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
-// Reads the whole file; on failure returns false with the reason.
-bool ReadWholeFile(const QString& path, std::vector<std::uint8_t>& bytes, QString& reason) {
-    const QByteArray native = QFile::encodeName(path);
-    // Non-blocking, so a FIFO under the file's name cannot hang the open;
-    // regular files read the same either way.
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        reason = SystemReason(errno);
-        return false;
-    }
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0;
-    if (!ok) {
-        reason = SystemReason(errno);
-    } else if (S_ISDIR(info.st_mode)) {
-        reason = SystemReason(EISDIR);
-        ok = false;
-    } else if (!S_ISREG(info.st_mode)) {
-        reason = QStringLiteral("not a regular file");
-        ok = false;
-    } else if (info.st_size > kMaxPictureFileBytes) {
-        reason = QStringLiteral("file is too large");
-        ok = false;
-    }
-    if (ok) {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                reason = SystemReason(errno);
-                ok = false;
-                break;
-            }
-            if (n == 0) break;  // the file shrank while reading; decode what is there
-            done += static_cast<std::size_t>(n);
-        }
-        bytes.resize(done);
-    }
-    ::close(fd);
-    return ok;
-}
-
-QImage ToImage(const DecodedPicture& picture) {
-    QImage image(static_cast<int>(picture.width), static_cast<int>(picture.height),
-                 QImage::Format_RGB32);
-    if (image.isNull()) return image;
-    const std::uint8_t* src = picture.rgb.data();
-    for (int y = 0; y < image.height(); ++y) {
-        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x, src += 3) dst[x] = qRgb(src[0], src[1], src[2]);
-    }
-    return image;
 }
 
 // Decoded pictures by the exact bytes they came from. The table shows the
@@ -146,6 +81,18 @@ DecodeCache& Cache() {
 
 }  // namespace
 
+QImage ToImage(const DecodedPicture& picture) {
+    QImage image(static_cast<int>(picture.width), static_cast<int>(picture.height),
+                 QImage::Format_RGB32);
+    if (image.isNull()) return image;
+    const std::uint8_t* src = picture.rgb.data();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x, src += 3) dst[x] = qRgb(src[0], src[1], src[2]);
+    }
+    return image;
+}
+
 QImage LoadPictureFile(const QString& path, QString& error) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg")) {
@@ -154,9 +101,10 @@ QImage LoadPictureFile(const QString& path, QString& error) {
         return {};
     }
     std::vector<std::uint8_t> bytes;
-    QString reason;
-    if (!ReadWholeFile(path, bytes, reason)) {
-        error = Failure(path, reason);
+    std::string reason;
+    if (!ReadRegularFile(QFile::encodeName(path).toStdString(), kMaxPictureFileBytes, bytes,
+                         reason)) {
+        error = Failure(path, QString::fromLocal8Bit(reason));
         return {};
     }
     if (QImage cached = Cache().Find(bytes); !cached.isNull()) {
