@@ -117,6 +117,14 @@ TEST_F(ReadTextLinesTest, MissingFileOrDirectoryCannotBeRead) {
     EXPECT_EQ(ReadTextLines("text\\txt_2_5.txt"), std::nullopt);
 }
 
+TEST_F(ReadTextLinesTest, FifoOrDeviceCannotBeRead) {
+    // Neither may hang the draw: a FIFO with no writer, a device without end.
+    std::filesystem::create_directories("text");
+    ASSERT_EQ(mkfifo("text/txt_1_5.txt", 0644), 0);
+    EXPECT_EQ(ReadTextLines("text\\txt_1_5.txt"), std::nullopt);
+    EXPECT_EQ(ReadTextLines("/dev/zero"), std::nullopt);
+}
+
 TEST_F(ReadTextLinesTest, ReadErrorCountsAsFailure) {
     // Opens fine, but reading it at offset 0 fails with EIO.
     if (access("/proc/self/mem", R_OK) != 0) GTEST_SKIP() << "no /proc/self/mem";
