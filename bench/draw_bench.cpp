@@ -16,7 +16,7 @@ namespace ovlanta {
 namespace {
 
 class NullView : public CardView {
-public:
+  public:
     void ShowPlacePicture(int, const std::string&) override {}
     void ShowLargePicture(const std::string&) override {}
     void ClearReading() override {}
@@ -30,11 +30,12 @@ public:
 // A deck folder with ~1 KB Windows-1251 texts for every card and type, made the
 // working directory for the benchmark's lifetime.
 class DeckDir {
-public:
+  public:
     DeckDir() {
         char cwd[4096];
         if (getcwd(cwd, sizeof cwd)) old_ = cwd;
-        std::string tmpl = (std::filesystem::temp_directory_path() / "ovlanta-bench-XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "ovlanta-bench-XXXXXX").string();
         if (!mkdtemp(tmpl.data())) return;
         dir_ = tmpl;
         std::filesystem::create_directories(dir_ + "/text");
@@ -42,8 +43,9 @@ public:
         const std::string word = "\xCA\xE0\xF0\xF2\xE0 ";
         for (int n = 1; n <= kCardCount; ++n) {
             for (int t = 5; t <= 9; ++t) {
-                std::ofstream f(dir_ + "/text/txt_" + std::to_string(n) + "_" + std::to_string(t) + ".txt",
-                                std::ios::binary);
+                std::ofstream f(
+                    dir_ + "/text/txt_" + std::to_string(n) + "_" + std::to_string(t) + ".txt",
+                    std::ios::binary);
                 std::string text;
                 while (text.size() < 1024) {
                     for (int w = 0; w < 11; ++w) text += word;
@@ -61,7 +63,7 @@ public:
     }
     bool ok() const { return !dir_.empty(); }
 
-private:
+  private:
     std::string old_, dir_;
 };
 
@@ -91,7 +93,8 @@ void BM_Draw(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Draw)->Args({5, 1})->Args({9, 1})->Args({5, 0})->Args({9, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Draw)->Args({5, 1})->Args({9, 1})->Args({5, 0})->Args({9, 0})->Unit(
+    benchmark::kMicrosecond);
 
 void BM_ReadTextLines(benchmark::State& state) {
     DeckDir deck;

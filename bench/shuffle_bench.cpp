@@ -21,7 +21,8 @@ void PinCards(SpreadState& s, int pinned) {
     std::shuffle(cards.begin(), cards.end(), rng);
     std::shuffle(positions.begin(), positions.end(), rng);
     s.FixedCards.fill(0);
-    for (int i = 0; i < pinned; ++i) s.FixedCards[positions[i]] = static_cast<std::uint8_t>(cards[i]);
+    for (int i = 0; i < pinned; ++i)
+        s.FixedCards[positions[i]] = static_cast<std::uint8_t>(cards[i]);
 }
 
 std::uint64_t replayTick = 0;
@@ -53,7 +54,8 @@ bool SameDeals(int pinned) {
 std::uint64_t ClockGettimeClock() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(ts.tv_nsec);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000u +
+           static_cast<std::uint64_t>(ts.tv_nsec);
 }
 
 template <Pass pass, ClockFn clock = &MonotonicClock>
@@ -75,9 +77,17 @@ void BM_Pass(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Pass<&ShuffleArrangement>)->Name("BM_ShuffleArrangement")->Arg(0)->Arg(11)->Arg(21);
-BENCHMARK(BM_Pass<&ShuffleArrangementScan>)->Name("BM_ShuffleArrangementScan")->Arg(0)->Arg(11)->Arg(21);
-BENCHMARK(BM_Pass<&ShuffleArrangement, &ClockGettimeClock>)->Name("BM_ShuffleArrangement_ClockGettime")->Arg(0);
-BENCHMARK(BM_Pass<&ShuffleArrangementScan, &ClockGettimeClock>)->Name("BM_ShuffleArrangementScan_ClockGettime")->Arg(0);
+BENCHMARK(BM_Pass<&ShuffleArrangementScan>)
+    ->Name("BM_ShuffleArrangementScan")
+    ->Arg(0)
+    ->Arg(11)
+    ->Arg(21);
+BENCHMARK(BM_Pass<&ShuffleArrangement, &ClockGettimeClock>)
+    ->Name("BM_ShuffleArrangement_ClockGettime")
+    ->Arg(0);
+BENCHMARK(BM_Pass<&ShuffleArrangementScan, &ClockGettimeClock>)
+    ->Name("BM_ShuffleArrangementScan_ClockGettime")
+    ->Arg(0);
 
 }  // namespace
 }  // namespace ovlanta

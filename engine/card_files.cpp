@@ -24,10 +24,12 @@ std::string TextFileName(std::string_view prefix, int card, int spreadType) {
 std::optional<int> CardOfSmallFaceName(std::string_view file) {
     constexpr std::string_view head = "card\\0";
     constexpr std::string_view tail = ".jpg";
-    if (file.size() <= head.size() + tail.size() || !file.starts_with(head) || !file.ends_with(tail)) {
+    if (file.size() <= head.size() + tail.size() || !file.starts_with(head) ||
+        !file.ends_with(tail)) {
         return std::nullopt;
     }
-    const std::string_view digits = file.substr(head.size(), file.size() - head.size() - tail.size());
+    const std::string_view digits =
+        file.substr(head.size(), file.size() - head.size() - tail.size());
     // Only the form SmallFaceName writes: no sign, no leading zero (that would be a back).
     if (digits.front() == '0') return std::nullopt;
     int card = 0;

@@ -8,17 +8,17 @@ namespace ovlanta {
 // Thrown by a picture operation whose file cannot be loaded. The command that
 // asked for the picture ends there; the window reports the error.
 class PictureError : public std::runtime_error {
-public:
+  public:
     PictureError(std::string file, const std::string& reason)
         : std::runtime_error(reason), file_(std::move(file)) {}
     const std::string& file() const { return file_; }
 
-private:
+  private:
     std::string file_;
 };
 
 class CardView {
-public:
+  public:
     virtual ~CardView() = default;
     // place 1..22; file is a deck name such as "card\01.jpg". May throw PictureError.
     virtual void ShowPlacePicture(int place, const std::string& file) = 0;

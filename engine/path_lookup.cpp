@@ -28,7 +28,7 @@ std::string FoldCase(std::string_view s) {
         } else if (c == 0xD0 && i + 1 < s.size()) {
             const auto d = static_cast<unsigned char>(s[i + 1]);
             ++i;
-            if (d >= 0x80 && d <= 0x8F) {         // U+0400..U+040F -> U+0450..U+045F
+            if (d >= 0x80 && d <= 0x8F) {  // U+0400..U+040F -> U+0450..U+045F
                 out += '\xD1';
                 out += static_cast<char>(d + 0x10);
             } else if (d >= 0x90 && d <= 0x9F) {  // U+0410..U+041F -> U+0430..U+043F

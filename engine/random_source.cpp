@@ -15,14 +15,16 @@ namespace {
 std::uint64_t ClockGettimeNanoseconds() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(ts.tv_nsec);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000u +
+           static_cast<std::uint64_t>(ts.tv_nsec);
 }
 
 #if defined(__x86_64__)
 // The kernel keeps "tsc" as its clock source only while it finds the counter
 // invariant and synchronised across processors, i.e. monotonic for us too.
 bool KernelTrustsTsc() {
-    std::FILE* f = std::fopen("/sys/devices/system/clocksource/clocksource0/current_clocksource", "r");
+    std::FILE* f =
+        std::fopen("/sys/devices/system/clocksource/clocksource0/current_clocksource", "r");
     if (!f) return false;
     char name[32] = {};
     const bool read = std::fgets(name, sizeof name, f) != nullptr;

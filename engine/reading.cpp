@@ -4,12 +4,18 @@ namespace ovlanta {
 
 std::string_view EntryTitle(int spreadType) {
     switch (spreadType) {
-        case 5: return "Расклад на ситуацию";
-        case 6: return "Расклад на личность";
-        case 7: return "Расклад на отношения";
-        case 8: return "Расклад на \"да\" или \"нет\"";
-        case 9: return "Расклад самостоятельный\r\n";
-        default: return {};
+        case 5:
+            return "Расклад на ситуацию";
+        case 6:
+            return "Расклад на личность";
+        case 7:
+            return "Расклад на отношения";
+        case 8:
+            return "Расклад на \"да\" или \"нет\"";
+        case 9:
+            return "Расклад самостоятельный\r\n";
+        default:
+            return {};
     }
 }
 

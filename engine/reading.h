@@ -7,7 +7,8 @@
 namespace ovlanta {
 
 inline constexpr std::string_view kCrLf = "\r\n";
-inline constexpr std::string_view kSeparatorRule = "================================================";
+inline constexpr std::string_view kSeparatorRule =
+    "================================================";
 inline constexpr std::string_view kOpenFailedText = "Невозможно открыть файл";
 inline constexpr std::string_view kOpenFailedCaption = "Ошибка";
 

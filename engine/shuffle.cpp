@@ -47,7 +47,8 @@ void ShuffleArrangement(SpreadState& s) {
     while (k < freeCount) {
         const std::uint32_t card = NextRandom(rs, counter, kCardCount) + 1;
         const std::uint32_t fresh = ((used >> card) & 1u) ^ 1u;
-        arr[freePositions[k]] = static_cast<std::uint8_t>(card);  // a refused card is overwritten next turn
+        arr[freePositions[k]] =
+            static_cast<std::uint8_t>(card);  // a refused card is overwritten next turn
         used |= fresh << card;
         k += static_cast<int>(fresh);
     }

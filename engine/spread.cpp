@@ -9,7 +9,8 @@
 
 namespace ovlanta {
 
-Spread::Spread(CardView& view, std::chrono::milliseconds stopPause) : view_(view), stopPause_(stopPause) {}
+Spread::Spread(CardView& view, std::chrono::milliseconds stopPause)
+    : view_(view), stopPause_(stopPause) {}
 
 Spread::~Spread() {
     try {
@@ -28,7 +29,8 @@ bool Spread::Shuffling() const {
 }
 
 bool Spread::AllCardsDrawn() const {
-    return std::all_of(state_.CardDrawn.begin() + 1, state_.CardDrawn.end(), [](std::uint8_t d) { return d != 0; });
+    return std::all_of(state_.CardDrawn.begin() + 1, state_.CardDrawn.end(),
+                       [](std::uint8_t d) { return d != 0; });
 }
 
 void Spread::Create() {

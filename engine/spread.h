@@ -9,7 +9,7 @@
 namespace ovlanta {
 
 class Spread {
-public:
+  public:
     static constexpr std::chrono::milliseconds kStopPause{100};
 
     explicit Spread(CardView& view, std::chrono::milliseconds stopPause = kStopPause);
@@ -18,21 +18,21 @@ public:
     Spread(const Spread&) = delete;
     Spread& operator=(const Spread&) = delete;
 
-    void Create();                      // FormCreate
-    void Activate();                    // FormActivate (the window calls it once)
-    void SelectSpreadType(int code);    // N5Click .. N9Click
-    void Reset();                       // N2Click
-    void ShowDeck();                    // N16Click
-    void Start();                       // BtnStartClick
-    void Stop();                        // BtnStopClick: the draw
-    void Shutdown();                    // the window closes: stop and join the worker
+    void Create();                    // FormCreate
+    void Activate();                  // FormActivate (the window calls it once)
+    void SelectSpreadType(int code);  // N5Click .. N9Click
+    void Reset();                     // N2Click
+    void ShowDeck();                  // N16Click
+    void Start();                     // BtnStartClick
+    void Stop();                      // BtnStopClick: the draw
+    void Shutdown();                  // the window closes: stop and join the worker
 
     bool Shuffling() const;
     bool AllCardsDrawn() const;
     SpreadState& State() { return state_; }
     const SpreadState& State() const { return state_; }
 
-private:
+  private:
     void ResetSpread();
     // Sets the buttons for the state after a draw or a refused draw.
     void ButtonsAfterDraw();

@@ -55,7 +55,7 @@ bool IsValidUtf8(std::string_view s) {
 }
 
 class Iconv {
-public:
+  public:
     Iconv() : cd_(::iconv_open("UTF-8", "CP1251")) {}
     ~Iconv() {
         if (ok()) ::iconv_close(cd_);
@@ -65,7 +65,7 @@ public:
     bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
     iconv_t get() const { return cd_; }
 
-private:
+  private:
     iconv_t cd_;
 };
 
@@ -173,7 +173,8 @@ std::optional<std::vector<std::string>> ReadTextLines(std::string_view name, std
     if (!data) return std::nullopt;
     std::string_view content = *data;
     // Nothing after Ctrl-Z counts, not even for telling the encoding.
-    if (const auto z = content.find(kCtrlZ); z != std::string_view::npos) content = content.substr(0, z);
+    if (const auto z = content.find(kCtrlZ); z != std::string_view::npos)
+        content = content.substr(0, z);
     return SplitLines(DecodeText(content), maxLines);
 }
 

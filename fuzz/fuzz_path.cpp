@@ -18,8 +18,8 @@
 namespace {
 
 [[noreturn]] void Fail(const char* what, std::string_view name, const std::string& result) {
-    std::fprintf(stderr, "fuzz_path: %s (result \"%s\", name of %zu bytes)\n", what,
-                 result.c_str(), name.size());
+    std::fprintf(stderr, "fuzz_path: %s (result \"%s\", name of %zu bytes)\n", what, result.c_str(),
+                 name.size());
     std::abort();
 }
 
@@ -96,9 +96,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::atexit(RemoveTree);
     // Folders and files in the shapes a deck copied from a case-insensitive disk has.
     for (const char* d : {"card", "Text", "HELP", "Карты", "card/sub", "text"}) ::mkdir(d, 0755);
-    for (const char* f : {"card/01.jpg", "card/010.JPG", "card/0000.jpg", "card/sub/Deep.txt",
-                          "Text/TXT_1_5.txt", "text/txt_2_9.txt", "HELP/Help.CHM", "Карты/Шут.jpg",
-                          "svecha.avi", "SVECHA.AVI"})
+    for (const char* f :
+         {"card/01.jpg", "card/010.JPG", "card/0000.jpg", "card/sub/Deep.txt", "Text/TXT_1_5.txt",
+          "text/txt_2_9.txt", "HELP/Help.CHM", "Карты/Шут.jpg", "svecha.avi", "SVECHA.AVI"})
         MakeFile(f);
     // A loop and a dangling link: the lookup must neither hang nor fail on them.
     if (::symlink(".", "card/loop") != 0 || ::symlink("nowhere", "card/dangling") != 0) {

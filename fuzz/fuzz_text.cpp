@@ -119,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : ovlanta::SplitLines(bytes, 4)) {
         const std::string decoded = ovlanta::DecodeText(line);
         if (!IsValidUtf8(decoded)) Fail("a decoded line is not valid UTF-8");
-        if (decoded.find_first_of("\r\n") != std::string::npos) Fail("a decoded line holds a break");
+        if (decoded.find_first_of("\r\n") != std::string::npos)
+            Fail("a decoded line holds a break");
     }
     return 0;
 }

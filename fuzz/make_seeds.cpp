@@ -31,7 +31,8 @@ void PutText(const fs::path& dir, const std::string& name, const std::string& te
 
 Bytes Pattern(unsigned w, unsigned h, unsigned components) {
     Bytes px(std::size_t{w} * h * components);
-    for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>((i * 37) ^ (i >> 5));
+    for (std::size_t i = 0; i < px.size(); ++i)
+        px[i] = static_cast<std::uint8_t>((i * 37) ^ (i >> 5));
     return px;
 }
 
@@ -41,7 +42,8 @@ void Jpegs(const fs::path& dir) {
     Put(dir, "rgb16.jpg", rgb);
     Put(dir, "grey13x7.jpg", ovlanta::EncodeJpeg(Pattern(13, 7, 1), 13, 7, JpegColor::Grey, 50));
     Put(dir, "cmyk8.jpg", ovlanta::EncodeJpeg(Pattern(8, 8, 4), 8, 8, JpegColor::Cmyk, 90));
-    Put(dir, "card75x136.jpg", ovlanta::EncodeJpeg(Pattern(75, 136, 3), 75, 136, JpegColor::Rgb, 30));
+    Put(dir, "card75x136.jpg",
+        ovlanta::EncodeJpeg(Pattern(75, 136, 3), 75, 136, JpegColor::Rgb, 30));
     Put(dir, "truncated.jpg", Bytes(rgb.begin(), rgb.begin() + static_cast<long>(rgb.size() / 2)));
 }
 
@@ -74,24 +76,28 @@ void Texts(const fs::path& dir) {
     // "Шут" and "Маг" in Windows-1251, CR LF lines, a final line without a break.
     PutText(dir, "cp1251.txt", "\xD8\xF3\xF2 - \xED\xE0\xF7\xE0\xEB\xEE.\r\n\xCC\xE0\xE3\r\nend");
     PutText(dir, "utf8_bom.txt", "\xEF\xBB\xBF\xD0\xA8\xD1\x83\xD1\x82\nвторая строка\n");
-    PutText(dir, "mixed_ends.txt", "a\r\nb\nc\rd\r\r\n\n\x1a" "after the end\r\n");
+    PutText(dir, "mixed_ends.txt",
+            "a\r\nb\nc\rd\r\r\n\n\x1a"
+            "after the end\r\n");
     PutText(dir, "undefined_byte.txt", "\x98\xC0\x98\r\n");
     PutText(dir, "empty.txt", "");
 }
 
 void Names(const fs::path& dir) {
-    const char* names[] = {"card\\01.jpg",  "CARD\\010.JPG",       "text\\txt_1_5.txt",
-                           "Help\\help.chm", "карты\\ШУТ.JPG",      "card\\loop\\loop\\01.jpg",
-                           "..\\svecha.avi", "\\card\\0000.jpg",     "card\\\\sub\\deep.TXT"};
+    const char* names[] = {"card\\01.jpg",   "CARD\\010.JPG",    "text\\txt_1_5.txt",
+                           "Help\\help.chm", "карты\\ШУТ.JPG",   "card\\loop\\loop\\01.jpg",
+                           "..\\svecha.avi", "\\card\\0000.jpg", "card\\\\sub\\deep.TXT"};
     int i = 0;
     for (const char* n : names) PutText(dir, "name" + std::to_string(i++), n);
 }
 
 // A handful of the sample deck's own files, when one has been built.
 void FromDeck(const fs::path& deck, const fs::path& out) {
-    const std::pair<const char*, const char*> picks[] = {
-        {"card/01.jpg", "jpeg"},      {"card/0000.jpg", "jpeg"}, {"svecha.avi", "avi"},
-        {"text/txt_1_5.txt", "text"}, {"text/txt_22_9.txt", "text"}};
+    const std::pair<const char*, const char*> picks[] = {{"card/01.jpg", "jpeg"},
+                                                         {"card/0000.jpg", "jpeg"},
+                                                         {"svecha.avi", "avi"},
+                                                         {"text/txt_1_5.txt", "text"},
+                                                         {"text/txt_22_9.txt", "text"}};
     for (const auto& [rel, target] : picks) {
         std::error_code ec;
         const fs::path dest = out / target / ("deck_" + fs::path(rel).filename().string());

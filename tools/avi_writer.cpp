@@ -1,8 +1,8 @@
 #include "tools/avi_writer.h"
 
-#include "tools/jpeg_encode.h"
-
 #include <algorithm>
+
+#include "tools/jpeg_encode.h"
 
 namespace ovlanta {
 namespace {

@@ -112,7 +112,9 @@ void Tmainw::N2Click() {
     Guarded([this] { spread_->Reset(); });
 }
 
-void Tmainw::N3Click() { close(); }
+void Tmainw::N3Click() {
+    close();
+}
 
 void Tmainw::N5Click() {
     Guarded([this] { spread_->SelectSpreadType(5); });
@@ -138,11 +140,17 @@ void Tmainw::N11Click() {
     if (wAbout_) wAbout_->exec();
 }
 
-void Tmainw::N12Click() { OpenDocument(kHelpGuideFile); }
+void Tmainw::N12Click() {
+    OpenDocument(kHelpGuideFile);
+}
 
-void Tmainw::N14Click() { OpenDocument(kHelpBookFile); }
+void Tmainw::N14Click() {
+    OpenDocument(kHelpBookFile);
+}
 
-void Tmainw::N15Click() { OpenDocument(kHelpSpreadsFile); }
+void Tmainw::N15Click() {
+    OpenDocument(kHelpSpreadsFile);
+}
 
 void Tmainw::N16Click() {
     Guarded([this] { spread_->ShowDeck(); });
@@ -167,8 +175,7 @@ void Tmainw::closeEvent(QCloseEvent* event) {
 
 bool Tmainw::eventFilter(QObject* watched, QEvent* event) {
     // F1 on a highlighted menu item opens the application's help file.
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
         const QAction* highlighted = nullptr;
         if (auto* menu = qobject_cast<QMenu*>(watched)) highlighted = menu->activeAction();
         if (auto* bar = qobject_cast<QMenuBar*>(watched)) highlighted = bar->activeAction();

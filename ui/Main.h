@@ -27,14 +27,14 @@ class TwAbout;
 // The candle clip could not be opened while the window was built; the
 // program cannot start without it.
 class ClipOpenError : public std::runtime_error {
-public:
+  public:
     ClipOpenError() : std::runtime_error("Cannot open AVI") {}
 };
 
 class Tmainw : public QMainWindow {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int kClientWidth = 862;
     static constexpr int kClientHeight = 612;
 
@@ -55,8 +55,8 @@ public:
     QGroupBox* GroupBox1 = nullptr;
     QPlainTextEdit* MText = nullptr;
     Animate* Animate1 = nullptr;
-    std::array<QMenu*, 17> MenuOf{};    // N1, N4, N10, N13
-    std::array<QAction*, 17> N{};       // N[1] .. N[16]
+    std::array<QMenu*, 17> MenuOf{};  // N1, N4, N10, N13
+    std::array<QAction*, 17> N{};     // N[1] .. N[16]
 
     void FormCreate();
     void FormActivate();
@@ -75,16 +75,16 @@ public:
     void N15Click();
     void N16Click();
 
-signals:
+  signals:
     // The window was closed: the program ends.
     void Closed();
 
-protected:
+  protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void BuildControls();
     void BuildMenu();
     void ShowBuiltinBacks();

@@ -1,15 +1,15 @@
 #include "ui/about.h"
 
 #include <QEvent>
-#include <algorithm>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QFontMetrics>
-#include <QTextEdit>
 #include <QPushButton>
 #include <QTextBlockFormat>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QUrl>
+#include <algorithm>
 
 #include "ui/app_info.h"
 #include "ui/shell_open.h"
@@ -118,13 +118,21 @@ void TwAbout::setVisible(bool visible) {
     QDialog::setVisible(visible);
 }
 
-void TwAbout::FormActivate() { BtnOK->setFocus(); }
+void TwAbout::FormActivate() {
+    BtnOK->setFocus();
+}
 
-void TwAbout::LbKVORClick() { OpenUrl(QUrl(kDeveloperUrl)); }
+void TwAbout::LbKVORClick() {
+    OpenUrl(QUrl(kDeveloperUrl));
+}
 
-void TwAbout::Label1Click() { OpenUrl(QUrl(kCustomerUrl)); }
+void TwAbout::Label1Click() {
+    OpenUrl(QUrl(kCustomerUrl));
+}
 
-void TwAbout::BtnOKClick() { accept(); }
+void TwAbout::BtnOKClick() {
+    accept();
+}
 
 void TwAbout::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

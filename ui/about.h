@@ -10,7 +10,7 @@ class QPushButton;
 namespace ovlanta {
 
 class TwAbout : public QDialog {
-public:
+  public:
     static constexpr int kClientWidth = 306;
     static constexpr int kClientHeight = 130;
 
@@ -28,11 +28,11 @@ public:
 
     void setVisible(bool visible) override;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     // The fonts of the memo and the links and the sizes that follow from them.
     void FitToFonts();
     bool fitted_ = false;

@@ -18,6 +18,8 @@ inline const QString kCustomerUrl = QStringLiteral("https://ovlanta.org/taro-clu
 
 // The title goes in as the application name rather than the display name,
 // which the desktop would append to every caption ("Ошибка — Ovlanta …").
-inline void SetApplicationTitle() { QCoreApplication::setApplicationName(kAppTitle); }
+inline void SetApplicationTitle() {
+    QCoreApplication::setApplicationName(kAppTitle);
+}
 
 }  // namespace ovlanta

@@ -9,9 +9,9 @@
 #include <QPushButton>
 
 #include "ui/Main.h"
+#include "ui/app_info.h"
 #include "ui/builtin_pictures.h"
 #include "ui/media/animate.h"
-#include "ui/app_info.h"
 #include "ui/window_fonts.h"
 
 namespace ovlanta {
@@ -83,8 +83,8 @@ void Tmainw::BuildControls() {
     BtnStop = MakeButton(GBPic, "BtnStop", QStringLiteral("Остановить"), QRect(416, 447, 75, 136),
                          QStringLiteral("Остановить перемешивание и вытянуть карту"));
 
-    GroupBox1 = MakeGroupBox(Client, "GroupBox1", QStringLiteral("Толкование"),
-                             QRect(528, 8, 329, 593));
+    GroupBox1 =
+        MakeGroupBox(Client, "GroupBox1", QStringLiteral("Толкование"), QRect(528, 8, 329, 593));
     GroupBox1->setAccessibleDescription(QStringLiteral("Толкование вытянутой карты"));
     MText = new QPlainTextEdit(GroupBox1);
     MText->setObjectName(QStringLiteral("MText"));
@@ -101,7 +101,8 @@ void Tmainw::BuildControls() {
     MText->setPalette(memoPalette);
     MText->setPlainText(QStringLiteral("MText"));
     MText->setAccessibleName(QStringLiteral("Толкование"));
-    MText->setAccessibleDescription(QStringLiteral("Текст толкования расклада, новая карта сверху"));
+    MText->setAccessibleDescription(
+        QStringLiteral("Текст толкования расклада, новая карта сверху"));
 
     Image[23] = MakePicture(GroupBox1, 23, QPoint(88, 200));
 

@@ -18,7 +18,9 @@ UrlOpener& Opener() {
 
 }  // namespace
 
-UrlOpener SetUrlOpener(UrlOpener opener) { return std::exchange(Opener(), std::move(opener)); }
+UrlOpener SetUrlOpener(UrlOpener opener) {
+    return std::exchange(Opener(), std::move(opener));
+}
 
 void OpenUrl(const QUrl& url) {
     if (Opener()) {
@@ -33,6 +35,8 @@ QUrl DocumentUrl(std::string_view deckName) {
     return QUrl::fromLocalFile(QFileInfo(QString::fromStdString(path)).absoluteFilePath());
 }
 
-void OpenDocument(std::string_view deckName) { OpenUrl(DocumentUrl(deckName)); }
+void OpenDocument(std::string_view deckName) {
+    OpenUrl(DocumentUrl(deckName));
+}
 
 }  // namespace ovlanta

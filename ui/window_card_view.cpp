@@ -1,7 +1,5 @@
 #include "ui/window_card_view.h"
 
-#include "ui/memo_text.h"
-
 #include <QAction>
 #include <QEventLoop>
 #include <QLabel>
@@ -15,6 +13,7 @@
 
 #include "engine/path_lookup.h"
 #include "ui/media/picture_loader.h"
+#include "ui/memo_text.h"
 
 namespace ovlanta {
 namespace {
@@ -98,7 +97,9 @@ void WindowCardView::ShowLargePicture(const std::string& file) {
     w_.large->setAccessibleDescription(name);
 }
 
-void WindowCardView::ClearReading() { w_.memo->clear(); }
+void WindowCardView::ClearReading() {
+    w_.memo->clear();
+}
 
 void WindowCardView::SetReading(const std::string& text) {
     w_.memo->setPlainText(MemoText(text));
@@ -113,9 +114,13 @@ void WindowCardView::EnableButton(QPushButton* button, bool enabled) {
     button->setEnabled(enabled);
 }
 
-void WindowCardView::EnableStart(bool enabled) { EnableButton(w_.start, enabled); }
+void WindowCardView::EnableStart(bool enabled) {
+    EnableButton(w_.start, enabled);
+}
 
-void WindowCardView::EnableStop(bool enabled) { EnableButton(w_.stop, enabled); }
+void WindowCardView::EnableStop(bool enabled) {
+    EnableButton(w_.stop, enabled);
+}
 
 void WindowCardView::CheckSpreadType(int code, bool checked) {
     w_.types.at(static_cast<std::size_t>(code))->setChecked(checked);

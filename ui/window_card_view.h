@@ -1,5 +1,6 @@
 #pragma once
 // The spread's display operations carried out on the main window's controls.
+#include <QPixmap>
 #include <QString>
 #include <array>
 #include <string>
@@ -7,8 +8,6 @@
 
 #include "engine/card_files.h"
 #include "engine/card_view.h"
-
-#include <QPixmap>
 
 class QAction;
 class QImage;
@@ -21,16 +20,16 @@ namespace ovlanta {
 
 struct CardViewWidgets {
     QWidget* window = nullptr;
-    std::array<QLabel*, kCardCount + 1> places{};  // Image1..Image22, element 0 unused
-    QLabel* large = nullptr;                       // Image23
-    QPlainTextEdit* memo = nullptr;                // MText
-    QPushButton* start = nullptr;                  // BtnStart
-    QPushButton* stop = nullptr;                   // BtnStop
+    std::array<QLabel*, kCardCount + 1> places{};       // Image1..Image22, element 0 unused
+    QLabel* large = nullptr;                            // Image23
+    QPlainTextEdit* memo = nullptr;                     // MText
+    QPushButton* start = nullptr;                       // BtnStart
+    QPushButton* stop = nullptr;                        // BtnStop
     std::array<QAction*, kLastSpreadType + 1> types{};  // N5..N9 at index 5..9
 };
 
 class WindowCardView : public CardView {
-public:
+  public:
     explicit WindowCardView(const CardViewWidgets& widgets);
 
     void ShowPlacePicture(int place, const std::string& file) override;
@@ -44,7 +43,7 @@ public:
     // local event loop while the main window keeps taking clicks.
     void Message(const std::string& text, const std::string& caption) override;
 
-private:
+  private:
     void EnableButton(QPushButton* button, bool enabled);
     QPixmap PixmapOf(const QImage& image);
     CardViewWidgets w_;

@@ -8,8 +8,8 @@ QFont WindowFont(int pointSize) {
     const QString classic = QStringLiteral("MS Sans Serif");
     // Asked once: each answer runs the family through fontconfig's substitution rules.
     static const bool hasClassic = QFontDatabase::hasFamily(classic);
-    QFont font = hasClassic ? QFont(classic)
-                            : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font =
+        hasClassic ? QFont(classic) : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPointSize(pointSize);
     return font;
 }

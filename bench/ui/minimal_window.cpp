@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
     clip->setGeometry(140, 507, 53, 70);
     int frame = 0;
     QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, clip, [&] { clip->setText(QString::number(++frame % 4)); });
+    QObject::connect(&tick, &QTimer::timeout, clip,
+                     [&] { clip->setText(QString::number(++frame % 4)); });
     tick.start(100);
 
     for (const char* title : {"Menu", "Types", "Help"}) {

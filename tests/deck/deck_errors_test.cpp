@@ -8,7 +8,7 @@ namespace deck_test {
 namespace {
 
 class DeckErrors : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root_ = MakeTempDir("err");
         texts_ = root_ / "texts";
@@ -25,8 +25,9 @@ protected:
 TEST_F(DeckErrors, CompleteSourcesGiveACompleteDeck) {
     const RunResult r = RunGenerator(root_ / "deck", texts_, {});
     EXPECT_EQ(r.exitCode, 0) << r.errors;
-    EXPECT_EQ(ReadBytes(root_ / "deck" / "text" / "txt_22_9.txt"),
-              "\xD1\xF2\xF0\xEE\xEA\xE0 \xEE\xE4\xE8\xED\r\n\xD1\xF2\xF0\xEE\xEA\xE0 \xE4\xE2\xE0\r\n");
+    EXPECT_EQ(
+        ReadBytes(root_ / "deck" / "text" / "txt_22_9.txt"),
+        "\xD1\xF2\xF0\xEE\xEA\xE0 \xEE\xE4\xE8\xED\r\n\xD1\xF2\xF0\xEE\xEA\xE0 \xE4\xE2\xE0\r\n");
 }
 
 TEST_F(DeckErrors, MissingSourceFailsNamingItAndTheRestIsWritten) {

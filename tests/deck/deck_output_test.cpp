@@ -15,7 +15,7 @@ namespace deck_test {
 namespace {
 
 class DeckOutput : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         root_ = MakeTempDir("out");
         for (const char* name : {"a", "b"}) {
@@ -27,9 +27,7 @@ protected:
     }
     static void TearDownTestSuite() { fs::remove_all(root_); }
 
-    void SetUp() override {
-        ASSERT_EQ(exitCodes_, (std::vector<int>{0, 0})) << errors_;
-    }
+    void SetUp() override { ASSERT_EQ(exitCodes_, (std::vector<int>{0, 0})) << errors_; }
 
     static fs::path Deck() { return root_ / "a"; }
 

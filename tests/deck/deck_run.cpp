@@ -1,5 +1,6 @@
 #include "deck_run.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -7,18 +8,19 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
-#include <sys/wait.h>
 
 namespace deck_test {
 
-fs::path SourceDir() { return fs::path(OVLANTA_SOURCE_DIR); }
+fs::path SourceDir() {
+    return fs::path(OVLANTA_SOURCE_DIR);
+}
 
 fs::path MakeTempDir(const std::string& tag) {
     std::random_device rd;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path dir = fs::temp_directory_path() /
-                       ("ovlanta-deck-" + tag + "-" + std::to_string(getpid()) + "-" +
-                        std::to_string(rd() % 1000000));
+        fs::path dir =
+            fs::temp_directory_path() / ("ovlanta-deck-" + tag + "-" + std::to_string(getpid()) +
+                                         "-" + std::to_string(rd() % 1000000));
         if (fs::create_directory(dir)) return dir;
     }
     throw std::runtime_error("cannot create a temporary folder");

@@ -36,11 +36,23 @@ TEST(CardFiles, SmallFaceNameOfEveryCardReadsBackAsThatCard) {
 
 TEST(CardFiles, OtherNamesAreNoCard) {
     const char* const names[] = {
-        "card\\0000.jpg", "card\\00000.jpg",  // the backs
-        "card\\10.jpg",   "card\\1.jpg",      // large faces
-        "card\\00.jpg",   "card\\0.jpg",     "card\\023.jpg", "card\\0-1.jpg", "card\\0+1.jpg",
-        "card\\01.png",   "card/01.jpg",     "Card\\01.jpg",  "card\\01x.jpg", "card\\001.jpg",
-        "",               "card\\0",         "text\\txt_1_5.txt",
+        "card\\0000.jpg",
+        "card\\00000.jpg",  // the backs
+        "card\\10.jpg",
+        "card\\1.jpg",  // large faces
+        "card\\00.jpg",
+        "card\\0.jpg",
+        "card\\023.jpg",
+        "card\\0-1.jpg",
+        "card\\0+1.jpg",
+        "card\\01.png",
+        "card/01.jpg",
+        "Card\\01.jpg",
+        "card\\01x.jpg",
+        "card\\001.jpg",
+        "",
+        "card\\0",
+        "text\\txt_1_5.txt",
     };
     for (const char* name : names) {
         EXPECT_EQ(CardOfSmallFaceName(name), std::nullopt) << name;

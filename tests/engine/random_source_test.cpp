@@ -16,7 +16,7 @@ std::uint64_t ScriptedClock() {
 }
 
 class RandomSourceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         clockReadings.clear();
         rs.clock = &ScriptedClock;

@@ -33,7 +33,8 @@ TEST(Reading, NewEntryGoesOnTopWithTheSeparatorJoiningThePreviousTitle) {
     const std::string first = PrependEntry("Расклад на ситуацию\r\n1.A\r\n", "");
     EXPECT_EQ(first, "Расклад на ситуацию\r\n1.A\r\n\r\n" + rule);
     const std::string second = PrependEntry("Расклад самостоятельный\r\n2.B", first);
-    EXPECT_EQ(second, "Расклад самостоятельный\r\n2.B\r\n" + rule + "Расклад на ситуацию\r\n1.A\r\n\r\n" + rule);
+    EXPECT_EQ(second, "Расклад самостоятельный\r\n2.B\r\n" + rule +
+                          "Расклад на ситуацию\r\n1.A\r\n\r\n" + rule);
 }
 
 }  // namespace

@@ -16,10 +16,12 @@ std::string PassViolation(const CardBytes& arr, const CardBytes& fixed) {
     bool seen[kCardCount + 1] = {};
     for (int p = 1; p <= kCardCount; ++p) {
         const int card = arr[p];
-        if (card < 1 || card > kCardCount) return "position " + std::to_string(p) + " holds " + std::to_string(card);
+        if (card < 1 || card > kCardCount)
+            return "position " + std::to_string(p) + " holds " + std::to_string(card);
         if (seen[card]) return "card " + std::to_string(card) + " dealt twice";
         seen[card] = true;
-        if (fixed[p] != 0 && fixed[p] != card) return "pinned card moved from position " + std::to_string(p);
+        if (fixed[p] != 0 && fixed[p] != card)
+            return "pinned card moved from position " + std::to_string(p);
     }
     return {};
 }
@@ -44,7 +46,7 @@ TEST(IsUnique, CountsTheCardAtPAcrossAllPositions) {
     EXPECT_FALSE(IsUnique(arr, 3));
     EXPECT_FALSE(IsUnique(arr, 22));
     EXPECT_TRUE(IsUnique(arr, 4));
-    arr[1] = 0;   // one empty position is unique; two are not
+    arr[1] = 0;  // one empty position is unique; two are not
     EXPECT_TRUE(IsUnique(arr, 1));
     arr[2] = 0;
     EXPECT_FALSE(IsUnique(arr, 1));
@@ -102,7 +104,8 @@ TEST(ShuffleArrangement, TheOneFreePositionGetsTheOneFreeCard) {
             SpreadState s;
             s.Random.clock = &test::TestClock;
             // Card c pinned at position c, shifted by one so positions and cards differ.
-            for (int p = 1; p <= kCardCount; ++p) s.FixedCards[p] = static_cast<std::uint8_t>(p % kCardCount + 1);
+            for (int p = 1; p <= kCardCount; ++p)
+                s.FixedCards[p] = static_cast<std::uint8_t>(p % kCardCount + 1);
             const int freeCard = s.FixedCards[freePosition];
             s.FixedCards[freePosition] = 0;
             pass(s);

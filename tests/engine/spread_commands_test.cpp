@@ -36,8 +36,10 @@ TEST_F(SpreadCommands, ActivateSelectsTypeNineAndLeavesTheSpread) {
     view->calls.clear();
 
     spread->Activate();
-    const std::vector<ViewCall> expected = {
-        {K::Stop, 0, {}, {}, false}, {K::Start, 0, {}, {}, true}, {K::Check, 9, {}, {}, true}, {K::Clear, 0, {}, {}, false}};
+    const std::vector<ViewCall> expected = {{K::Stop, 0, {}, {}, false},
+                                            {K::Start, 0, {}, {}, true},
+                                            {K::Check, 9, {}, {}, true},
+                                            {K::Clear, 0, {}, {}, false}};
     EXPECT_EQ(view->calls, expected);
     const SpreadState& st = spread->State();
     EXPECT_EQ(st.SpreadType, 9);
@@ -112,7 +114,8 @@ TEST_F(SpreadCommands, ShowDeckShowsEveryFaceOnItsPlaceAndNothingElse) {
 
     spread->ShowDeck();
     std::vector<ViewCall> expected;
-    for (int n = 1; n <= kCardCount; ++n) expected.push_back({K::Place, n, SmallFaceName(n), {}, false});
+    for (int n = 1; n <= kCardCount; ++n)
+        expected.push_back({K::Place, n, SmallFaceName(n), {}, false});
     EXPECT_EQ(view->calls, expected);
     EXPECT_EQ(spread->State().DeckShown, 1);
     EXPECT_EQ(spread->State().ReadingHistory, reading);

@@ -30,7 +30,8 @@ TEST_F(SpreadDraw, FullSpreadOfMixedTypes) {
         spread->SelectSpreadType(type);
         view->calls.clear();
         spread->Start();
-        EXPECT_EQ(TakeCalls(), (std::vector<ViewCall>{{K::Start, 0, {}, {}, false}, {K::Stop, 0, {}, {}, true}}));
+        EXPECT_EQ(TakeCalls(), (std::vector<ViewCall>{{K::Start, 0, {}, {}, false},
+                                                      {K::Stop, 0, {}, {}, true}}));
         EXPECT_TRUE(spread->Shuffling());
         spread->Stop();
         EXPECT_FALSE(spread->Shuffling());
@@ -85,7 +86,8 @@ TEST_F(SpreadDraw, WorkedExamplesByteForByte) {
     spread->SelectSpreadType(5);
     spread->Start();
     spread->Stop();
-    const std::string afterThree = "Расклад на ситуацию\r\n3.A\r\nB\r\n\r\n" + std::string(48, '=') + afterTwo;
+    const std::string afterThree =
+        "Расклад на ситуацию\r\n3.A\r\nB\r\n\r\n" + std::string(48, '=') + afterTwo;
     EXPECT_EQ(spread->State().ReadingText, afterThree);
 
     spread->SelectSpreadType(9);
@@ -107,14 +109,19 @@ TEST_F(SpreadDraw, FileContentsBecomeEntriesByteForByte) {
     const FileCase cases[] = {
         {"empty file", 5, "", "Расклад на ситуацию\r\n1."},
         {"no final line break", 6, "A\r\nB", "Расклад на личность\r\n1.A\r\nB\r\n"},
-        {"Ctrl-Z", 7, "A\r\n\x1A" "B\r\n", "Расклад на отношения\r\n1.A\r\n"},
+        {"Ctrl-Z", 7,
+         "A\r\n\x1A"
+         "B\r\n",
+         "Расклад на отношения\r\n1.A\r\n"},
         {"lone CR", 8, "A\rB\r\nC", "Расклад на \"да\" или \"нет\"\r\n1.AB\r\nC\r\n"},
         {"LF only", 5, "A\nB\n", "Расклад на ситуацию\r\n1.A\r\nB\r\n"},
-        {"type 9 takes the first line", 9, "first\r\nsecond\r\n", "Расклад самостоятельный\r\n1.first"},
+        {"type 9 takes the first line", 9, "first\r\nsecond\r\n",
+         "Расклад самостоятельный\r\n1.first"},
         {"type 9 empty file", 9, "", "Расклад самостоятельный\r\n1."},
         {"cp1251", 6, "\xD1\xEE\xEB\xED\xF6\xE5\r\n", "Расклад на личность\r\n1.Солнце\r\n"},
         {"utf-8 with BOM", 7, "\xEF\xBB\xBFЛуна\r\n", "Расклад на отношения\r\n1.Луна\r\n"},
-        {"byte 0x98", 8, "\xC4\xE0\x98!\r\n", "Расклад на \"да\" или \"нет\"\r\n1.Да\xEF\xBF\xBD!\r\n"},
+        {"byte 0x98", 8, "\xC4\xE0\x98!\r\n",
+         "Расклад на \"да\" или \"нет\"\r\n1.Да\xEF\xBF\xBD!\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

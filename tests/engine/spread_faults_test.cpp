@@ -17,12 +17,13 @@ bool IsSmallFace(const std::string& f) {
     return CardOfSmallFaceName(f).has_value();
 }
 bool IsLargeFace(const std::string& f) {
-    return f.starts_with("card\\") && f != "card\\0000.jpg" && f != "card\\00000.jpg" && !IsSmallFace(f);
+    return f.starts_with("card\\") && f != "card\\0000.jpg" && f != "card\\00000.jpg" &&
+           !IsSmallFace(f);
 }
 
 // Type 5 texts exist, type 6 texts do not.
 class TextMissing : public SpreadTest {
-protected:
+  protected:
     void SetUp() override {
         SpreadTest::SetUp();
         WriteDeckTexts({5});
@@ -47,7 +48,9 @@ TEST_F(TextMissing, CardStaysDrawnButReadingAndButtonsStay) {
 
     const int v = LastFaceShown();
     ASSERT_NE(v, 0);
-    EXPECT_EQ(view->calls, (std::vector<ViewCall>{{K::Place, LastPlaceShown(), SmallFaceName(v), {}, false}, kOpenFailed}));
+    EXPECT_EQ(view->calls,
+              (std::vector<ViewCall>{{K::Place, LastPlaceShown(), SmallFaceName(v), {}, false},
+                                     kOpenFailed}));
     const SpreadState& st = spread->State();
     EXPECT_EQ(st.CardDrawn[v], 1);
     EXPECT_EQ(CountOf(st.CardDrawn), 2);
@@ -75,16 +78,18 @@ TEST_F(TextMissing, LastCardFailingLeavesTheSpreadFull) {
     view->calls.clear();
     spread->Stop();
     const int v = LastFaceShown();
-    EXPECT_EQ(view->calls, (std::vector<ViewCall>{{K::Place, LastPlaceShown(), SmallFaceName(v), {}, false},
-                                                  {K::Stop, 0, {}, {}, false},
-                                                  {K::Start, 0, {}, {}, false},
-                                                  kOpenFailed}));
+    EXPECT_EQ(view->calls,
+              (std::vector<ViewCall>{{K::Place, LastPlaceShown(), SmallFaceName(v), {}, false},
+                                     {K::Stop, 0, {}, {}, false},
+                                     {K::Start, 0, {}, {}, false},
+                                     kOpenFailed}));
     EXPECT_TRUE(spread->AllCardsDrawn());
 
     // Nothing left to draw: Stop only confirms the full state; Start is refused.
     view->calls.clear();
     spread->Stop();
-    EXPECT_EQ(view->calls, (std::vector<ViewCall>{{K::Stop, 0, {}, {}, false}, {K::Start, 0, {}, {}, false}}));
+    EXPECT_EQ(view->calls,
+              (std::vector<ViewCall>{{K::Stop, 0, {}, {}, false}, {K::Start, 0, {}, {}, false}}));
     view->calls.clear();
     spread->Start();
     EXPECT_TRUE(view->calls.empty());
@@ -185,7 +190,8 @@ TEST_F(TextMissing, StopAfterAFailedResetDuringShufflingFindsNoArrangement) {
     ASSERT_TRUE(view->stopEnabled);  // the reset never reached the buttons
     view->calls.clear();
     spread->Stop();
-    EXPECT_EQ(view->calls, (std::vector<ViewCall>{{K::Stop, 0, {}, {}, false}, {K::Start, 0, {}, {}, true}}));
+    EXPECT_EQ(view->calls,
+              (std::vector<ViewCall>{{K::Stop, 0, {}, {}, false}, {K::Start, 0, {}, {}, true}}));
     EXPECT_EQ(CountOf(spread->State().CardDrawn), 0);
     EXPECT_EQ(InvariantViolation(spread->State()), "");
 

@@ -6,8 +6,8 @@ namespace ovlanta::test {
 
 std::string Cp1251Text(int card, int type) {
     // "Карта n, тип t" CR LF "строка 2" CR LF
-    return "\xCA\xE0\xF0\xF2\xE0 " + std::to_string(card) + ", \xF2\xE8\xEF " + std::to_string(type) +
-           "\r\n\xF1\xF2\xF0\xEE\xEA\xE0 2\r\n";
+    return "\xCA\xE0\xF0\xF2\xE0 " + std::to_string(card) + ", \xF2\xE8\xEF " +
+           std::to_string(type) + "\r\n\xF1\xF2\xF0\xEE\xEA\xE0 2\r\n";
 }
 
 std::vector<std::string> Utf8Lines(int card, int type) {
@@ -17,7 +17,8 @@ std::vector<std::string> Utf8Lines(int card, int type) {
 void WriteDeckTexts(std::initializer_list<int> types) {
     for (int t : types) {
         for (int n = 1; n <= kCardCount; ++n) {
-            WriteFile("text/txt_" + std::to_string(n) + "_" + std::to_string(t) + ".txt", Cp1251Text(n, t));
+            WriteFile("text/txt_" + std::to_string(n) + "_" + std::to_string(t) + ".txt",
+                      Cp1251Text(n, t));
         }
     }
 }
@@ -30,11 +31,16 @@ void WriteDeckTexts(int type, std::string_view content) {
 
 std::string Title(int type) {
     switch (type) {
-        case 5: return "Расклад на ситуацию";
-        case 6: return "Расклад на личность";
-        case 7: return "Расклад на отношения";
-        case 8: return "Расклад на \"да\" или \"нет\"";
-        case 9: return "Расклад самостоятельный\r\n";
+        case 5:
+            return "Расклад на ситуацию";
+        case 6:
+            return "Расклад на личность";
+        case 7:
+            return "Расклад на отношения";
+        case 8:
+            return "Расклад на \"да\" или \"нет\"";
+        case 9:
+            return "Расклад самостоятельный\r\n";
     }
     ADD_FAILURE() << "no title for type " << type;
     return {};
@@ -88,7 +94,8 @@ std::vector<ViewCall> SpreadTest::TakeCalls() {
 
 std::vector<ViewCall> ResetCalls() {
     std::vector<ViewCall> calls;
-    for (int n = 1; n <= kCardCount; ++n) calls.push_back({ViewCall::Place, n, "card\\0000.jpg", {}, false});
+    for (int n = 1; n <= kCardCount; ++n)
+        calls.push_back({ViewCall::Place, n, "card\\0000.jpg", {}, false});
     calls.push_back({ViewCall::Clear, 0, {}, {}, false});
     calls.push_back({ViewCall::Large, 0, "card\\00000.jpg", {}, false});
     calls.push_back({ViewCall::Start, 0, {}, {}, true});

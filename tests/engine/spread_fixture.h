@@ -26,7 +26,7 @@ std::string Title(int type);
 std::string Rule();
 
 class SpreadTest : public TempDirTest {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     // Fresh spread on a fresh view, created and activated, calls forgotten.

@@ -98,10 +98,11 @@ TEST_P(SpreadStress, InvariantsHoldAfterEveryCommand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SpreadStress,
-                         ::testing::Values(StressCase{1, true}, StressCase{2, true}, StressCase{3, false},
-                                           StressCase{4, false}),
+                         ::testing::Values(StressCase{1, true}, StressCase{2, true},
+                                           StressCase{3, false}, StressCase{4, false}),
                          [](const auto& info) {
-                             return std::string(info.param.onlyEnabledButtons ? "Clicks" : "AnyCall") +
+                             return std::string(info.param.onlyEnabledButtons ? "Clicks"
+                                                                              : "AnyCall") +
                                     std::to_string(info.param.seed);
                          });
 

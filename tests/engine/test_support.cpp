@@ -11,9 +11,10 @@
 namespace ovlanta::test {
 
 std::ostream& operator<<(std::ostream& os, const ViewCall& c) {
-    static const char* const names[] = {"Place", "Large", "Clear", "Reading", "Start", "Stop", "Check", "Message"};
-    return os << names[c.kind] << '(' << c.number << ", \"" << c.text << "\", \"" << c.caption << "\", " << c.flag
-              << ')';
+    static const char* const names[] = {"Place", "Large", "Clear", "Reading",
+                                        "Start", "Stop",  "Check", "Message"};
+    return os << names[c.kind] << '(' << c.number << ", \"" << c.text << "\", \"" << c.caption
+              << "\", " << c.flag << ')';
 }
 
 void RecordingView::ShowPlacePicture(int place, const std::string& file) {
@@ -85,7 +86,7 @@ void WriteFile(const std::string& path, std::string_view bytes) {
 namespace {
 std::atomic<std::uint64_t> clockTicks{0};
 std::atomic<std::uint64_t> clockStart{0};
-}
+}  // namespace
 
 std::uint64_t TestClock() {
     // splitmix64 of a counter: every reading differs, and a reset replays them.
@@ -121,18 +122,22 @@ std::string InvariantViolation(const SpreadState& s) {
     }
     for (int c = 1; c <= kCardCount; ++c) {
         if ((s.CardDrawn[c] != 0) != (pinnedAt[c] != 0)) {
-            return "card " + std::to_string(c) + (s.CardDrawn[c] ? " drawn but not pinned" : " pinned but not drawn");
+            return "card " + std::to_string(c) +
+                   (s.CardDrawn[c] ? " drawn but not pinned" : " pinned but not drawn");
         }
     }
     if (CountOf(s.SlotTaken) != CountOf(s.CardDrawn)) {
-        return std::to_string(CountOf(s.SlotTaken)) + " places for " + std::to_string(CountOf(s.CardDrawn)) + " cards";
+        return std::to_string(CountOf(s.SlotTaken)) + " places for " +
+               std::to_string(CountOf(s.CardDrawn)) + " cards";
     }
     return {};
 }
 
 std::size_t Occurrences(std::string_view text, std::string_view what) {
     std::size_t n = 0;
-    for (auto pos = text.find(what); pos != std::string_view::npos; pos = text.find(what, pos + what.size())) ++n;
+    for (auto pos = text.find(what); pos != std::string_view::npos;
+         pos = text.find(what, pos + what.size()))
+        ++n;
     return n;
 }
 

@@ -16,8 +16,8 @@ namespace ovlanta::test {
 
 struct ViewCall {
     enum Kind { Place, Large, Clear, Reading, Start, Stop, Check, Message } kind;
-    int number = 0;     // place or spread type
-    std::string text;   // file, reading or message text
+    int number = 0;    // place or spread type
+    std::string text;  // file, reading or message text
     std::string caption;
     bool flag = false;  // enable / check
     bool operator==(const ViewCall&) const = default;
@@ -27,7 +27,7 @@ std::ostream& operator<<(std::ostream& os, const ViewCall& c);
 // Records every call in order and keeps what the window would show. Picture
 // calls whose file satisfies failOn throw PictureError and change nothing shown.
 class RecordingView : public CardView {
-public:
+  public:
     void ShowPlacePicture(int place, const std::string& file) override;
     void ShowLargePicture(const std::string& file) override;
     void ClearReading() override;
@@ -50,12 +50,12 @@ public:
 
 // Runs each test in a fresh temporary directory as the working directory.
 class TempDirTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     std::string dir_;
 
-private:
+  private:
     std::string oldCwd_;
 };
 

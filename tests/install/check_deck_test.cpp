@@ -91,7 +91,9 @@ struct DeckCase {
 };
 
 // Failure messages name the case rather than dump its bytes.
-void PrintTo(const DeckCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DeckCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const fs::path kSampleDeck = OVLANTA_DECK_DIR;
 
@@ -99,7 +101,8 @@ class CheckDeckCase : public testing::TestWithParam<DeckCase> {};
 
 TEST_P(CheckDeckCase, NamesTheBrokenFile) {
     const DeckCase& c = GetParam();
-    ASSERT_TRUE(fs::is_regular_file(kSampleDeck / "svecha.avi")) << "no sample deck in " << kSampleDeck;
+    ASSERT_TRUE(fs::is_regular_file(kSampleDeck / "svecha.avi"))
+        << "no sample deck in " << kSampleDeck;
     ScratchDir scratch;
     const fs::path deck = scratch.path() / "deck";
     fs::copy(kSampleDeck, deck, fs::copy_options::recursive);
@@ -122,7 +125,8 @@ TEST_P(CheckDeckCase, NamesTheBrokenFile) {
 
 const DeckCase kDeckCases[] = {
     {"SampleDeck", [](const fs::path&) {}, 0, "", ""},
-    {"MissingSmallFace", [](const fs::path& d) { fs::remove(d / "card/05.jpg"); }, 1, "card/05.jpg", ""},
+    {"MissingSmallFace", [](const fs::path& d) { fs::remove(d / "card/05.jpg"); }, 1, "card/05.jpg",
+     ""},
     {"LargeFaceInSmallPlace",
      [](const fs::path& d) {
          fs::copy_file(d / "card/10.jpg", d / "card/010.jpg", fs::copy_options::overwrite_existing);
@@ -130,7 +134,8 @@ const DeckCase kDeckCases[] = {
      1, "card/010.jpg", "150x272"},
     {"SmallBackInLargePlace",
      [](const fs::path& d) {
-         fs::copy_file(d / "card/0000.jpg", d / "card/00000.jpg", fs::copy_options::overwrite_existing);
+         fs::copy_file(d / "card/0000.jpg", d / "card/00000.jpg",
+                       fs::copy_options::overwrite_existing);
      },
      1, "card/00000.jpg", "75x136"},
     {"TruncatedJpeg", [](const fs::path& d) { Halve(d / "card/12.jpg"); }, 1, "card/12.jpg", ""},
@@ -143,8 +148,8 @@ const DeckCase kDeckCases[] = {
     {"EmptyTextOnlyWarns", [](const fs::path& d) { WriteBytes(d / "text/txt_1_5.txt", ""); }, 0,
      "text/txt_1_5.txt", "", true},
     {"MissingClip", [](const fs::path& d) { fs::remove(d / "svecha.avi"); }, 1, "svecha.avi", ""},
-    {"ClipFormTypeOverwritten", [](const fs::path& d) { Overwrite(d / "svecha.avi", 8, "JUNK"); }, 1,
-     "svecha.avi", ""},
+    {"ClipFormTypeOverwritten", [](const fs::path& d) { Overwrite(d / "svecha.avi", 8, "JUNK"); },
+     1, "svecha.avi", ""},
     {"TruncatedClip", [](const fs::path& d) { fs::resize_file(d / "svecha.avi", 200); }, 1,
      "svecha.avi", ""},
     {"MissingHelpDocument", [](const fs::path& d) { fs::remove(d / "Help/rasklad.chm"); }, 1,
@@ -164,7 +169,9 @@ const DeckCase kDeckCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, CheckDeckCase, testing::ValuesIn(kDeckCases),
-                         [](const testing::TestParamInfo<DeckCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<DeckCase>& info) {
+                             return info.param.name;
+                         });
 
 // An empty folder: every file of the deck is reported, each exactly once.
 TEST(CheckDeck, EmptyFolderNamesEveryDeckFile) {
@@ -172,9 +179,9 @@ TEST(CheckDeck, EmptyFolderNamesEveryDeckFile) {
     const CheckerRun run = RunChecker({scratch.path().string()});
     EXPECT_EQ(run.exitCode, 1);
 
-    std::multiset<std::string> expected = {"card/0000.jpg", "card/00000.jpg", "svecha.avi",
-                                           "Help/help.chm", "Help/azbuka_taro.chm",
-                                           "Help/rasklad.chm", "Help/hlp.chm"};
+    std::multiset<std::string> expected = {
+        "card/0000.jpg",        "card/00000.jpg",   "svecha.avi",  "Help/help.chm",
+        "Help/azbuka_taro.chm", "Help/rasklad.chm", "Help/hlp.chm"};
     for (int n = 1; n <= 22; ++n) {
         expected.insert("card/0" + std::to_string(n) + ".jpg");
         expected.insert("card/" + std::to_string(n) + ".jpg");
@@ -195,7 +202,9 @@ struct UsageCase {
     std::vector<std::string> args;
 };
 
-void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UsageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CheckDeckUsage : public testing::TestWithParam<UsageCase> {};
 
@@ -208,12 +217,13 @@ TEST_P(CheckDeckUsage, ExitsWithUsageStatus) {
     EXPECT_EQ(output.find("deck incomplete"), std::string::npos) << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BadArguments, CheckDeckUsage,
-    testing::Values(UsageCase{"TwoFolders", {"/tmp", "/tmp"}},
-                    UsageCase{"UnknownOption", {"--deck"}},
-                    UsageCase{"NoSuchFolder", {"/nonexistent/ovlanta-deck"}}),
-    [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(BadArguments, CheckDeckUsage,
+                         testing::Values(UsageCase{"TwoFolders", {"/tmp", "/tmp"}},
+                                         UsageCase{"UnknownOption", {"--deck"}},
+                                         UsageCase{"NoSuchFolder", {"/nonexistent/ovlanta-deck"}}),
+                         [](const testing::TestParamInfo<UsageCase>& info) {
+                             return info.param.name;
+                         });
 
 // Without an argument the working directory is the deck, as for the program.
 TEST(CheckDeck, DefaultsToWorkingDirectory) {

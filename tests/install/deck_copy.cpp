@@ -26,7 +26,8 @@ ScratchDir::~ScratchDir() {
 
 void UpperCaseTree(const fs::path& root) {
     std::vector<fs::path> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) entries.push_back(entry.path());
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        entries.push_back(entry.path());
     // Deeper paths first, so a folder is renamed after everything inside it.
     std::sort(entries.begin(), entries.end(), [](const fs::path& a, const fs::path& b) {
         return std::distance(a.begin(), a.end()) > std::distance(b.begin(), b.end());
@@ -65,7 +66,8 @@ CheckerRun RunChecker(const std::vector<std::string>& args) {
     std::string output;
     std::array<char, 4096> buffer{};
     std::size_t got = 0;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), got);
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), got);
     const int status = ::pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::size_t start = 0;

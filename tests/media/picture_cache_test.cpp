@@ -1,7 +1,7 @@
 // Loading the same picture file again: an unchanged file gives the same
 // picture without decoding it again; any change in between is noticed.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -28,10 +28,13 @@ std::vector<std::uint8_t> Solid(QRgb colour, unsigned width = 75, unsigned heigh
     return EncodeJpeg(px, width, height, JpegColor::Rgb);
 }
 
-std::string Native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string Native(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 bool Near(QRgb seen, QRgb wanted) {
-    return std::abs(qRed(seen) - qRed(wanted)) < 16 && std::abs(qGreen(seen) - qGreen(wanted)) < 16 &&
+    return std::abs(qRed(seen) - qRed(wanted)) < 16 &&
+           std::abs(qGreen(seen) - qGreen(wanted)) < 16 &&
            std::abs(qBlue(seen) - qBlue(wanted)) < 16;
 }
 
@@ -70,8 +73,8 @@ TEST_F(PictureReload, UnchangedFileGivesTheSamePicture) {
 struct Change {
     const char* name;
     std::function<void(const QString& path, const QString& dir)> apply;
-    QRgb colour;           // expected centre colour, or 0 for a failure
-    const char* reason;    // expected part of the message on failure
+    QRgb colour;         // expected centre colour, or 0 for a failure
+    const char* reason;  // expected part of the message on failure
     QSize size = QSize(75, 136);
 };
 
@@ -93,10 +96,12 @@ TEST_F(PictureReload, ChangeBetweenTwoLoadsIsNoticed) {
              ASSERT_EQ(std::rename(Native(other).c_str(), Native(path).c_str()), 0);
          },
          kBlue, nullptr, QSize(150, 272)},
-        {"removed", [](const QString& path, const QString&) { ASSERT_TRUE(QFile::remove(path)); }, 0,
-         std::strerror(ENOENT)},
+        {"removed", [](const QString& path, const QString&) { ASSERT_TRUE(QFile::remove(path)); },
+         0, std::strerror(ENOENT)},
         {"overwritten with junk",
-         [](const QString& path, const QString&) { ASSERT_TRUE(WriteFile(Native(path), {'j', 'u', 'n', 'k'})); },
+         [](const QString& path, const QString&) {
+             ASSERT_TRUE(WriteFile(Native(path), {'j', 'u', 'n', 'k'}));
+         },
          0, "not a JPEG"},
         {"cut short",
          [](const QString& path, const QString&) {
@@ -128,11 +133,13 @@ TEST_F(PictureReload, ChangeBetweenTwoLoadsIsNoticed) {
             ASSERT_FALSE(after.isNull()) << error.toStdString();
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
             EXPECT_EQ(after.size(), change.size);
-            EXPECT_TRUE(Near(after.pixel(37, 68), change.colour)) << std::hex << after.pixel(37, 68);
+            EXPECT_TRUE(Near(after.pixel(37, 68), change.colour))
+                << std::hex << after.pixel(37, 68);
         } else {
             EXPECT_TRUE(after.isNull());
             EXPECT_TRUE(error.contains(path_)) << error.toStdString();
-            EXPECT_TRUE(error.contains(QString::fromLocal8Bit(change.reason))) << error.toStdString();
+            EXPECT_TRUE(error.contains(QString::fromLocal8Bit(change.reason)))
+                << error.toStdString();
         }
     }
 }

@@ -2,6 +2,7 @@
 // file in a fresh deck, draws a card, and checks the outcome (an error report,
 // the "cannot open" message, or a normal draw), that the state stays
 // consistent, and that the next draw works once the file is good again.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,9 +13,8 @@
 #include <QPushButton>
 #include <algorithm>
 #include <chrono>
-#include <fcntl.h>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -40,10 +40,17 @@ std::vector<std::string> NamesOf(Target target) {
     if (target == Target::SmallBack) return {std::string(kSmallBackFile)};
     for (int card = 1; card <= kCardCount; ++card) {
         switch (target) {
-            case Target::SmallFaces: names.push_back(SmallFaceName(card)); break;
-            case Target::LargeFaces: names.push_back(LargeFaceName(card)); break;
-            case Target::Type9Texts: names.push_back(TextFileName(kTextPrefix, card, 9)); break;
-            case Target::SmallBack: break;
+            case Target::SmallFaces:
+                names.push_back(SmallFaceName(card));
+                break;
+            case Target::LargeFaces:
+                names.push_back(LargeFaceName(card));
+                break;
+            case Target::Type9Texts:
+                names.push_back(TextFileName(kTextPrefix, card, 9));
+                break;
+            case Target::SmallBack:
+                break;
         }
     }
     return names;
@@ -55,12 +62,16 @@ void Restore(const TempDeck& deck, const std::string& name, Target target) {
         case Target::Type9Texts:
             deck.WriteText(name, TempDeck::TextOf(std::stoi(name.substr(kTextPrefix.size())), 9));
             break;
-        case Target::SmallBack: deck.Write(name, TempDeck::Jpeg(75, 136, TempDeck::ColourOf(0))); break;
+        case Target::SmallBack:
+            deck.Write(name, TempDeck::Jpeg(75, 136, TempDeck::ColourOf(0)));
+            break;
         case Target::SmallFaces:
-            deck.Write(name, TempDeck::Jpeg(75, 136, TempDeck::ColourOf(*CardOfSmallFaceName(name))));
+            deck.Write(name,
+                       TempDeck::Jpeg(75, 136, TempDeck::ColourOf(*CardOfSmallFaceName(name))));
             break;
         case Target::LargeFaces:  // "card\N.jpg"
-            deck.Write(name, TempDeck::Jpeg(150, 272, TempDeck::ColourOf(std::stoi(name.substr(5)))));
+            deck.Write(name,
+                       TempDeck::Jpeg(150, 272, TempDeck::ColourOf(std::stoi(name.substr(5)))));
             break;
     }
 }
@@ -75,8 +86,12 @@ void PutEverywhere(const TempDeck& deck, Target target, const Bytes& bytes) {
     }
 }
 
-Bytes GoodSmallFace() { return TempDeck::Jpeg(75, 136, TempDeck::ColourOf(1)); }
-Bytes TextBytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
+Bytes GoodSmallFace() {
+    return TempDeck::Jpeg(75, 136, TempDeck::ColourOf(1));
+}
+Bytes TextBytes(std::string_view s) {
+    return Bytes(s.begin(), s.end());
+}
 
 struct Row {
     const char* name;
@@ -90,13 +105,19 @@ struct Row {
     std::function<std::string(const TempDeck&)> skipWhy = {};
 };
 
-void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const Row& row, std::ostream* os) {
+    *os << row.name;
+}
 
-void Put(Target t, const TempDeck& d, const Bytes& b) { PutEverywhere(d, t, b); }
+void Put(Target t, const TempDeck& d, const Bytes& b) {
+    PutEverywhere(d, t, b);
+}
 
 // A type 9 text whose first line is length bytes long, then a second line.
-Row LongLineRow(const char* name, std::size_t length, std::function<std::string(const TempDeck&)> skipWhy) {
-    return {name, Target::Type9Texts,
+Row LongLineRow(const char* name, std::size_t length,
+                std::function<std::string(const TempDeck&)> skipWhy) {
+    return {name,
+            Target::Type9Texts,
             [length](const TempDeck& d) {
                 Bytes text(length + 3, 'x');
                 text[length] = '\r';
@@ -104,10 +125,13 @@ Row LongLineRow(const char* name, std::size_t length, std::function<std::string(
                 text[length + 2] = 'y';
                 Put(Target::Type9Texts, d, text);
             },
-            Outcome::Normal, Outcome::Normal,
+            Outcome::Normal,
+            Outcome::Normal,
             [length](const QString& memo, const std::string& reading) {
-                const std::string entry = "Расклад самостоятельный\r\n1." + std::string(length, 'x') + "\r\n=";
-                EXPECT_EQ(reading.compare(0, entry.size(), entry), 0) << "the whole first line, and only it";
+                const std::string entry =
+                    "Расклад самостоятельный\r\n1." + std::string(length, 'x') + "\r\n=";
+                EXPECT_EQ(reading.compare(0, entry.size(), entry), 0)
+                    << "the whole first line, and only it";
                 EXPECT_EQ(memo.indexOf(QLatin1Char('y')), -1);
                 EXPECT_GT(memo.size(), static_cast<qsizetype>(length));
             },
@@ -128,40 +152,80 @@ std::vector<Row> Rows() {
             ASSERT_GE(lines.size(), 3);
             EXPECT_EQ(lines[0], QStringLiteral("Расклад самостоятельный"));
             EXPECT_EQ(lines[1], expected);
-            EXPECT_TRUE(lines[2].startsWith(QString::fromUtf8(kSeparatorRule.data(), kSeparatorRule.size())));
+            EXPECT_TRUE(lines[2].startsWith(
+                QString::fromUtf8(kSeparatorRule.data(), kSeparatorRule.size())));
         };
     };
     return {
-        {"missing small face", T::SmallFaces, removeAll(T::SmallFaces), O::Normal, O::PictureReport, {}},
-        {"zero-byte small face", T::SmallFaces, [](const TempDeck& d) { Put(T::SmallFaces, d, {}); },
-         O::Normal, O::PictureReport, {}},
+        {"missing small face",
+         T::SmallFaces,
+         removeAll(T::SmallFaces),
+         O::Normal,
+         O::PictureReport,
+         {}},
+        {"zero-byte small face",
+         T::SmallFaces,
+         [](const TempDeck& d) { Put(T::SmallFaces, d, {}); },
+         O::Normal,
+         O::PictureReport,
+         {}},
         {"truncated small face",
-         T::SmallFaces, [](const TempDeck& d) { Put(T::SmallFaces, d, Truncated(GoodSmallFace())); },
-         O::Normal, O::PictureReport, {}},
-        {"corrupt small face", T::SmallFaces,
+         T::SmallFaces,
+         [](const TempDeck& d) { Put(T::SmallFaces, d, Truncated(GoodSmallFace())); },
+         O::Normal,
+         O::PictureReport,
+         {}},
+        {"corrupt small face",
+         T::SmallFaces,
          [](const TempDeck& d) { Put(T::SmallFaces, d, JpegWithUndefinedTable(GoodSmallFace())); },
-         O::Normal, O::PictureReport, {}},
-        {"PNG named .jpg", T::SmallFaces, [](const TempDeck& d) { Put(T::SmallFaces, d, Png()); },
-         O::Normal, O::PictureReport, {}},
-        {"small face claiming 60000 x 60000", T::SmallFaces,
+         O::Normal,
+         O::PictureReport,
+         {}},
+        {"PNG named .jpg",
+         T::SmallFaces,
+         [](const TempDeck& d) { Put(T::SmallFaces, d, Png()); },
+         O::Normal,
+         O::PictureReport,
+         {}},
+        {"small face claiming 60000 x 60000",
+         T::SmallFaces,
          [](const TempDeck& d) { Put(T::SmallFaces, d, JpegClaimingHugeSize(GoodSmallFace())); },
-         O::Normal, O::PictureReport, {}},
-        {"missing large face", T::LargeFaces, removeAll(T::LargeFaces), O::Normal, O::PictureReport, {}},
-        {"missing small back", T::SmallBack, removeAll(T::SmallBack), O::PictureReport, O::Normal, {}},
-        {"text that is a folder", T::Type9Texts,
+         O::Normal,
+         O::PictureReport,
+         {}},
+        {"missing large face",
+         T::LargeFaces,
+         removeAll(T::LargeFaces),
+         O::Normal,
+         O::PictureReport,
+         {}},
+        {"missing small back",
+         T::SmallBack,
+         removeAll(T::SmallBack),
+         O::PictureReport,
+         O::Normal,
+         {}},
+        {"text that is a folder",
+         T::Type9Texts,
          [](const TempDeck& d) {
              for (const auto& n : NamesOf(T::Type9Texts)) {
                  d.Remove(n);
                  fs::create_directory(d.PathOf(n));
              }
          },
-         O::Normal, O::OpenFailed, {}},
+         O::Normal,
+         O::OpenFailed,
+         {}},
         {"missing text", T::Type9Texts, removeAll(T::Type9Texts), O::Normal, O::OpenFailed, {}},
-        {"unreadable text", T::Type9Texts,
+        {"unreadable text",
+         T::Type9Texts,
          [](const TempDeck& d) {
-             for (const auto& n : NamesOf(T::Type9Texts)) fs::permissions(d.PathOf(n), fs::perms::none);
+             for (const auto& n : NamesOf(T::Type9Texts))
+                 fs::permissions(d.PathOf(n), fs::perms::none);
          },
-         O::Normal, O::OpenFailed, {},
+         O::Normal,
+         O::OpenFailed,
+         {},
          [](const TempDeck& d) -> std::string {
              const int fd = ::open(d.PathOf(NamesOf(T::Type9Texts)[0]).c_str(), O_RDONLY);
              if (fd < 0) return {};
@@ -172,16 +236,19 @@ std::vector<Row> Rows() {
         // Whole, a line like this would keep the memo's text layout busy for
         // hours; the memo shows it cut into paragraphs.
         LongLineRow("50 MB on one line", 50u << 20, {}),
-        {"empty text", T::Type9Texts, [](const TempDeck& d) { Put(T::Type9Texts, d, {}); }, O::Normal,
-         O::Normal, firstEntryLine(QStringLiteral("1."))},
+        {"empty text", T::Type9Texts, [](const TempDeck& d) { Put(T::Type9Texts, d, {}); },
+         O::Normal, O::Normal, firstEntryLine(QStringLiteral("1."))},
         {"text full of NUL bytes", T::Type9Texts,
          [](const TempDeck& d) { Put(T::Type9Texts, d, Bytes(4096, 0)); }, O::Normal, O::Normal,
          [](const QString&, const std::string& reading) {
-             const std::string entry = "Расклад самостоятельный\r\n1." + std::string(4096, '\0') + "\r\n";
+             const std::string entry =
+                 "Расклад самостоятельный\r\n1." + std::string(4096, '\0') + "\r\n";
              EXPECT_EQ(reading.substr(0, entry.size()), entry);
          }},
         {"text invalid as UTF-8 and as Windows-1251", T::Type9Texts,
-         [](const TempDeck& d) { Put(T::Type9Texts, d, TextBytes("\x98\xC3\x28 \xE0\x80\r\nnext")); },
+         [](const TempDeck& d) {
+             Put(T::Type9Texts, d, TextBytes("\x98\xC3\x28 \xE0\x80\r\nnext"));
+         },
          O::Normal, O::Normal, firstEntryLine(QStringLiteral("1.\uFFFDГ( а\u0402"))},
     };
 }
@@ -196,7 +263,8 @@ Drawn NewlyDrawn(const SpreadState& s, const Snapshot& before) {
     Drawn d;
     for (int i = 1; i <= kCardCount; ++i) {
         if (s.CardDrawn[i] && before.arrays[static_cast<std::size_t>(i)] == 0) d.card = i;
-        if (s.SlotTaken[i] && before.arrays[static_cast<std::size_t>(kCardCount + 1 + i)] == 0) d.place = i;
+        if (s.SlotTaken[i] && before.arrays[static_cast<std::size_t>(kCardCount + 1 + i)] == 0)
+            d.place = i;
     }
     return d;
 }
@@ -204,15 +272,18 @@ Drawn NewlyDrawn(const SpreadState& s, const Snapshot& before) {
 void ExpectBoxes(const std::vector<CaughtBox>& boxes, Outcome outcome, const std::string& file) {
     switch (outcome) {
         case Outcome::Normal:
-            for (const CaughtBox& b : boxes) ADD_FAILURE() << "unexpected box: " << b.text.toStdString();
+            for (const CaughtBox& b : boxes)
+                ADD_FAILURE() << "unexpected box: " << b.text.toStdString();
             break;
         case Outcome::PictureReport:
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
             EXPECT_EQ(boxes[0].title, kAppTitle);
             // The report names the file (as asked or as found on disk).
-            EXPECT_TRUE(boxes[0].text.contains(QString::fromStdString(fs::path(file).filename().string())) ||
-                        boxes[0].text.contains(QString::fromStdString(file.substr(file.rfind('\\') + 1))))
+            EXPECT_TRUE(
+                boxes[0].text.contains(
+                    QString::fromStdString(fs::path(file).filename().string())) ||
+                boxes[0].text.contains(QString::fromStdString(file.substr(file.rfind('\\') + 1))))
                 << boxes[0].text.toStdString() << " does not name " << file;
             break;
         case Outcome::OpenFailed:
@@ -270,9 +341,11 @@ TEST_P(BadInput, ReportsGoesOnAndDrawsAgain) {
         const bool faceShown = row.target != Target::SmallFaces;
         EXPECT_TRUE(SameColour(placeColour, TempDeck::ColourOf(faceShown ? d.card : 0)))
             << "place " << d.place << " shows " << std::hex << placeColour;
-        EXPECT_TRUE(SameColour(CentreColour(w, 23), TempDeck::ColourOf(0))) << "the large back stays";
+        EXPECT_TRUE(SameColour(CentreColour(w, 23), TempDeck::ColourOf(0)))
+            << "the large back stays";
         if (row.target == Target::LargeFaces)
-            EXPECT_TRUE(QString::fromStdString(s.ReadingHistory).startsWith(QStringLiteral("Расклад")));
+            EXPECT_TRUE(
+                QString::fromStdString(s.ReadingHistory).startsWith(QStringLiteral("Расклад")));
         else
             EXPECT_EQ(s.ReadingHistory, "");
     }
@@ -297,7 +370,8 @@ TEST_P(BadInput, ReportsGoesOnAndDrawsAgain) {
 
 std::string RowName(const ::testing::TestParamInfo<Row>& info) {
     std::string name;
-    for (char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    for (char c : std::string(info.param.name))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name;
 }
 
@@ -355,7 +429,8 @@ TEST(BadInputReentry, ClicksWhileTheMessageShows) {
     EXPECT_TRUE(w.BtnStart->isEnabled());
     EXPECT_FALSE(w.BtnStop->isEnabled());
 
-    for (const std::string& name : NamesOf(Target::Type9Texts)) Restore(deck, name, Target::Type9Texts);
+    for (const std::string& name : NamesOf(Target::Type9Texts))
+        Restore(deck, name, Target::Type9Texts);
     BoxCatcher catcher;
     program.Start();
     program.Stop();

@@ -25,18 +25,25 @@ std::vector<ClipRow> ClipRows() {
     return {
         {"missing", [](const TempDeck& d) { d.Remove(kClipFile); }},
         {"truncated",
-         [good](const TempDeck& d) { d.Write(kClipFile, Bytes(good.begin(), good.begin() + 100)); }},
+         [good](const TempDeck& d) {
+             d.Write(kClipFile, Bytes(good.begin(), good.begin() + 100));
+         }},
         {"zero_frames", [](const TempDeck& d) { d.Write(kClipFile, TempDeck::Clip(0)); }},
-        {"wrong_codec", [good](const TempDeck& d) { d.Write(kClipFile, ClipWithCodec(good, "MJPG")); }},
-        {"huge_claimed_size", [good](const TempDeck& d) { d.Write(kClipFile, ClipClaimingHugeSize(good)); }},
-        {"a_folder", [](const TempDeck& d) {
+        {"wrong_codec",
+         [good](const TempDeck& d) { d.Write(kClipFile, ClipWithCodec(good, "MJPG")); }},
+        {"huge_claimed_size",
+         [good](const TempDeck& d) { d.Write(kClipFile, ClipClaimingHugeSize(good)); }},
+        {"a_folder",
+         [](const TempDeck& d) {
              d.Remove(kClipFile);
              std::filesystem::create_directory(d.PathOf(kClipFile));
          }},
     };
 }
 
-void PrintTo(const ClipRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const ClipRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class BadClip : public ::testing::TestWithParam<ClipRow> {};
 
@@ -66,7 +73,9 @@ TEST(BadClip, GoodClipBuildsTheWindow) {
     EXPECT_TRUE(catcher.Take().empty());
 }
 
-std::string ClipRowName(const ::testing::TestParamInfo<ClipRow>& info) { return info.param.name; }
+std::string ClipRowName(const ::testing::TestParamInfo<ClipRow>& info) {
+    return info.param.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(Rows, BadClip, ::testing::ValuesIn(ClipRows()), ClipRowName);
 

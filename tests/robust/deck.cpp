@@ -36,8 +36,8 @@ TempDeck::~TempDeck() {
     std::error_code ec;
     fs::current_path(previousDir_, ec);
     // Undo a chmod 000 row so the folder can be removed.
-    for (const auto& entry : fs::recursive_directory_iterator(
-             root_, fs::directory_options::skip_permission_denied, ec))
+    for (const auto& entry :
+         fs::recursive_directory_iterator(root_, fs::directory_options::skip_permission_denied, ec))
         fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(root_, ec);
 }

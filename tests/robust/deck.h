@@ -11,7 +11,7 @@
 namespace ovlanta::robust {
 
 class TempDeck {
-public:
+  public:
     TempDeck();
     ~TempDeck();
     TempDeck(const TempDeck&) = delete;
@@ -32,7 +32,7 @@ public:
     static std::vector<std::uint8_t> Jpeg(unsigned width, unsigned height, std::uint32_t rgb);
     static std::vector<std::uint8_t> Clip(unsigned frames);
 
-private:
+  private:
     std::filesystem::path root_;
     std::filesystem::path previousDir_;
 };

@@ -9,7 +9,7 @@ namespace {
 
 // A fresh working directory holding one deck file.
 class InTempDir : public test::TempDirTest {
-protected:
+  protected:
     void SetUp() override {
         TempDirTest::SetUp();
         if (HasFatalFailure()) return;

@@ -79,7 +79,8 @@ TEST(Stress, RandomCommandsKeepTheSpreadConsistent) {
                 } else {
                     EXPECT_TRUE(w.SpreadCommands().Shuffling());
                     EXPECT_EQ(s.DrawCount, before.deckShown ? 1 : before.drawCount + 1);
-                    EXPECT_EQ(DrawnCount(s), before.deckShown ? 0 : drawnBefore) << "after a shown deck Start resets";
+                    EXPECT_EQ(DrawnCount(s), before.deckShown ? 0 : drawnBefore)
+                        << "after a shown deck Start resets";
                 }
                 break;
             case kStop:
@@ -88,7 +89,8 @@ TEST(Stress, RandomCommandsKeepTheSpreadConsistent) {
                 if (!before.stop) {
                     EXPECT_EQ(Take(w), before) << "a disabled Stop changed something";
                 } else {
-                    ASSERT_TRUE(shufflingBefore) << "Stop enabled without a shuffle, files all good";
+                    ASSERT_TRUE(shufflingBefore)
+                        << "Stop enabled without a shuffle, files all good";
                     EXPECT_FALSE(w.SpreadCommands().Shuffling());
                     ASSERT_EQ(DrawnCount(s), drawnBefore + 1);
                     ++draws;
@@ -123,7 +125,8 @@ TEST(Stress, RandomCommandsKeepTheSpreadConsistent) {
                 break;
             }
             case kType: {
-                const int code = std::uniform_int_distribution<int>(kFirstSpreadType, kLastSpreadType)(rng);
+                const int code =
+                    std::uniform_int_distribution<int>(kFirstSpreadType, kLastSpreadType)(rng);
                 what = "spread type " + std::to_string(code);
                 program.SpreadType(code);
                 Snapshot expected = before;
@@ -146,12 +149,14 @@ TEST(Stress, RandomCommandsKeepTheSpreadConsistent) {
         const std::string broken = CheckInvariants(w, true);
         ASSERT_EQ(broken, "") << "after command " << i << " (" << what << "), seed " << seed;
         ASSERT_TRUE(catcher.Take().empty()) << "a box after command " << i << " (" << what << ")";
-        if (::testing::Test::HasFailure()) FAIL() << "after command " << i << " (" << what << "), seed " << seed;
+        if (::testing::Test::HasFailure())
+            FAIL() << "after command " << i << " (" << what << "), seed " << seed;
         if (i % 64 == 0) QApplication::processEvents();
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    std::printf("stress: %ld commands in %.1f s: %d draws, %d full spreads, %d About\n", count, seconds,
-                draws, fullSpreads, abouts);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::printf("stress: %ld commands in %.1f s: %d draws, %d full spreads, %d About\n", count,
+                seconds, draws, fullSpreads, abouts);
     // The mix above is meant to reach every state; a run that never filled a
     // spread would not have tried the full state's buttons.
     if (count >= 10000) {

@@ -13,9 +13,9 @@
 #include "engine/card_files.h"
 #include "engine/reading.h"
 #include "ui/Main.h"
-#include "ui/memo_text.h"
 #include "ui/about.h"
 #include "ui/app_info.h"
+#include "ui/memo_text.h"
 
 namespace ovlanta::robust {
 
@@ -66,22 +66,36 @@ Program::~Program() {
     if (main_) main_->close();
 }
 
-void Program::Start() { QTest::mouseClick(main_->BtnStart, Qt::LeftButton); }
-void Program::Stop() { QTest::mouseClick(main_->BtnStop, Qt::LeftButton); }
-void Program::Reset() { main_->N[2]->trigger(); }
-void Program::ShowDeck() { main_->N[16]->trigger(); }
-void Program::SpreadType(int code) { main_->N.at(static_cast<std::size_t>(code))->trigger(); }
-void Program::About() { main_->N[11]->trigger(); }
+void Program::Start() {
+    QTest::mouseClick(main_->BtnStart, Qt::LeftButton);
+}
+void Program::Stop() {
+    QTest::mouseClick(main_->BtnStop, Qt::LeftButton);
+}
+void Program::Reset() {
+    main_->N[2]->trigger();
+}
+void Program::ShowDeck() {
+    main_->N[16]->trigger();
+}
+void Program::SpreadType(int code) {
+    main_->N.at(static_cast<std::size_t>(code))->trigger();
+}
+void Program::About() {
+    main_->N[11]->trigger();
+}
 
 namespace {
 
 int Count(const CardBytes& bytes) {
-    return static_cast<int>(std::count_if(bytes.begin() + 1, bytes.end(), [](auto b) { return b != 0; }));
+    return static_cast<int>(
+        std::count_if(bytes.begin() + 1, bytes.end(), [](auto b) { return b != 0; }));
 }
 
 std::size_t Occurrences(const std::string& text, std::string_view what) {
     std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
     return n;
 }
 
@@ -93,7 +107,8 @@ QString MemoOf(const std::string& reading) {
     text += QLatin1Char('\n');
     // Lines past the memo's paragraph limit are shown cut into paragraphs.
     const QStringList lines = text.split(QLatin1Char('\n'));
-    if (std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.size() > kMemoParagraphLimit; }))
+    if (std::any_of(lines.begin(), lines.end(),
+                    [](const QString& l) { return l.size() > kMemoParagraphLimit; }))
         return MemoText(reading);
     return text;
 }
@@ -125,7 +140,8 @@ std::string CheckInvariants(Tmainw& w, bool strict) {
     const bool shuffling = spread.Shuffling();
     if (start && stop) fail("Start and Stop both enabled");
     if (shuffling && (start || !stop)) fail("shuffling without Stop alone enabled");
-    if (!shuffling && drawn.size() == kCardCount && start) fail("Start enabled with every card drawn");
+    if (!shuffling && drawn.size() == kCardCount && start)
+        fail("Start enabled with every card drawn");
     if (start && s.DrawCount >= kCardCount) fail("Start enabled after 22 Starts");
 
     int checked = 0;
@@ -138,10 +154,13 @@ std::string CheckInvariants(Tmainw& w, bool strict) {
 
     if (strict) {
         // Every successful draw adds one entry and one separator.
-        if (Occurrences(s.ReadingHistory, kSeparatorRule) != drawn.size()) fail("entries != cards drawn");
+        if (Occurrences(s.ReadingHistory, kSeparatorRule) != drawn.size())
+            fail("entries != cards drawn");
         if (s.ReadingText != s.ReadingHistory) fail("reading text is not the whole reading");
-        if (w.MText->toPlainText() != MemoOf(s.ReadingHistory)) fail("memo does not show the reading");
-        if (!shuffling && !stop && !start && drawn.size() != kCardCount && s.DrawCount != kCardCount)
+        if (w.MText->toPlainText() != MemoOf(s.ReadingHistory))
+            fail("memo does not show the reading");
+        if (!shuffling && !stop && !start && drawn.size() != kCardCount &&
+            s.DrawCount != kCardCount)
             fail("both buttons disabled before the spread is full");
         if (!s.DeckShown) {
             for (int place = 1; place <= kCardCount; ++place) {

@@ -27,12 +27,12 @@ struct CaughtBox {
 // Polls the top-level widgets from the event loops the boxes run, so every
 // message box and the About window is closed as soon as it shows.
 class BoxCatcher {
-public:
+  public:
     BoxCatcher();
     std::vector<CaughtBox> Take();
     int AboutClosed() const { return aboutClosed_; }
 
-private:
+  private:
     void Poll();
     QTimer timer_;
     std::vector<CaughtBox> boxes_;
@@ -42,7 +42,7 @@ private:
 // The main window and the hidden About window, shown and activated.
 // Construction throws what Tmainw throws (ClipOpenError without a clip).
 class Program {
-public:
+  public:
     explicit Program(std::chrono::milliseconds stopPause = std::chrono::milliseconds{0});
     ~Program();
     Tmainw& W() { return *main_; }
@@ -54,7 +54,7 @@ public:
     void SpreadType(int code);
     void About();
 
-private:
+  private:
     std::unique_ptr<Tmainw> main_;
     std::unique_ptr<TwAbout> about_;
 };

@@ -41,11 +41,13 @@ void Scan(const fs::path& root, Tree& tree) {
         struct stat st {};
         if (::lstat(p.c_str(), &st) != 0) return;
         const char kind = S_ISDIR(st.st_mode) ? 'd' : S_ISLNK(st.st_mode) ? 'l' : 'f';
-        tree[p.string()] = {kind, kind == 'd' ? 0 : static_cast<long long>(st.st_size),
-                            static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+        tree[p.string()] = {
+            kind, kind == 'd' ? 0 : static_cast<long long>(st.st_size),
+            static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
     };
     add(root);
-    for (const auto& e : fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec))
+    for (const auto& e :
+         fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec))
         add(e.path());
 }
 
@@ -114,8 +116,8 @@ int main(int argc, char** argv) {
     if (::mkdtemp(pattern.data()) == nullptr) return 2;
     const fs::path base = pattern;
     const std::pair<const char*, const char*> folders[] = {
-        {"HOME", "home"},           {"XDG_CONFIG_HOME", "config"}, {"XDG_CACHE_HOME", "cache"},
-        {"XDG_DATA_HOME", "data"},  {"XDG_RUNTIME_DIR", "runtime"}, {"TMPDIR", "tmp"},
+        {"HOME", "home"},          {"XDG_CONFIG_HOME", "config"},  {"XDG_CACHE_HOME", "cache"},
+        {"XDG_DATA_HOME", "data"}, {"XDG_RUNTIME_DIR", "runtime"}, {"TMPDIR", "tmp"},
     };
     ovlanta::robust::Watched watched;
     for (const auto& [variable, name] : folders) {

@@ -1,6 +1,5 @@
 // The About window and the documents handed to the desktop.
 #include <QAction>
-#include <algorithm>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -12,6 +11,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <vector>
 
 #include "tests/ui/test_deck.h"
@@ -25,7 +25,7 @@ using namespace ovlanta::test;
 class AboutHelpTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() {
         deck_ = std::make_unique<DeckDir>();
         program_ = StartProgram();
@@ -44,7 +44,7 @@ private slots:
     void helpItemsOpenTheirDocuments();
     void f1OnAHighlightedMenuItemOpensTheHelpFile();
 
-private:
+  private:
     std::unique_ptr<DeckDir> deck_;
     Program program_;
     std::vector<QUrl> asked_;
@@ -115,7 +115,8 @@ void AboutHelpTest::aboutLinksOpenTheirPages() {
     bool italic = false;
     QTimer::singleShot(100, &about, [&] {
         const QFontMetrics metrics(memo->font());
-        for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+        for (const QString& line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
         memoWidth = memo->width();
         developerAt = about.findChild<QLabel*>("LbKVOR")->pos();
         customerAt = about.findChild<QLabel*>("Label1")->pos();
@@ -140,10 +141,13 @@ void AboutHelpTest::aboutLinksOpenTheirPages() {
 void AboutHelpTest::helpItemsOpenTheirDocuments_data() {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("file");
-    QTest::newRow("guide") << "N12" << "Help/help.chm";
-    QTest::newRow("book") << "N14" << "Help/azbuka_taro.chm";
+    QTest::newRow("guide") << "N12"
+                           << "Help/help.chm";
+    QTest::newRow("book") << "N14"
+                          << "Help/azbuka_taro.chm";
     // Not in the deck: still asked for, and nothing is reported.
-    QTest::newRow("spreads") << "N15" << "Help/rasklad.chm";
+    QTest::newRow("spreads") << "N15"
+                             << "Help/rasklad.chm";
 }
 
 void AboutHelpTest::helpItemsOpenTheirDocuments() {

@@ -24,14 +24,16 @@ int CardsOnTable(Tmainw& w) {
     return cards;
 }
 
-QString Memo(Tmainw& w) { return w.findChild<QPlainTextEdit*>("MText")->toPlainText(); }
+QString Memo(Tmainw& w) {
+    return w.findChild<QPlainTextEdit*>("MText")->toPlainText();
+}
 
 }  // namespace
 
 class ErrorPathsTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void cleanup() { deck_.reset(); }
 
     void missingTextIsReportedWithoutBlockingTheWindow();
@@ -39,13 +41,14 @@ private slots:
     void missingBackDuringCreationStillOpensTheWindow();
     void missingCandleStopsTheWindowBeingBuilt();
 
-private:
+  private:
     std::unique_ptr<DeckDir> deck_;
 };
 
 void ErrorPathsTest::missingTextIsReportedWithoutBlockingTheWindow() {
     deck_ = std::make_unique<DeckDir>();
-    for (int card = 1; card <= 22; ++card) deck_->Remove(QStringLiteral("text/txt_%1_6.txt").arg(card));
+    for (int card = 1; card <= 22; ++card)
+        deck_->Remove(QStringLiteral("text/txt_%1_6.txt").arg(card));
     Program p = StartProgram();
     Tmainw& w = *p.mainw;
     MenuItem(w, "N6")->trigger();
@@ -104,12 +107,14 @@ void ErrorPathsTest::missingLargePictureIsReportedAndTheProgramGoesOn() {
         if (shown >= 1 && shown <= 22) card = shown;
     }
     QVERIFY(card > 0);
-    QVERIFY2(report->text.contains(QStringLiteral("card/%1.jpg").arg(card)), qPrintable(report->text));
+    QVERIFY2(report->text.contains(QStringLiteral("card/%1.jpg").arg(card)),
+             qPrintable(report->text));
     // The draw got as far as the reading; the large picture stays the back and
     // the command ended before the buttons.
     QVERIFY(Memo(w).startsWith(QStringLiteral("Расклад самостоятельный\n1.Карта %1,").arg(card)));
     QCOMPARE(Classify(w.findChild<QLabel*>("Image23")), int{kDeckLargeBack});
-    QCOMPARE(w.findChild<QLabel*>("Image23")->accessibleName(), QStringLiteral("Толкуемая карта: рубашка"));
+    QCOMPARE(w.findChild<QLabel*>("Image23")->accessibleName(),
+             QStringLiteral("Толкуемая карта: рубашка"));
     QVERIFY(Button(w, "BtnStop")->isEnabled());
 
     // Once the pictures are back, the program carries on with the next draw.
@@ -134,7 +139,8 @@ void ErrorPathsTest::missingBackDuringCreationStillOpensTheWindow() {
     // The built-in backs stay; the window is up and its activation still ran.
     QVERIFY(w.isVisible());
     for (int n = 1; n <= 22; ++n)
-        QCOMPARE(Classify(w.findChild<QLabel*>(QStringLiteral("Image%1").arg(n))), int{kBuiltinBack});
+        QCOMPARE(Classify(w.findChild<QLabel*>(QStringLiteral("Image%1").arg(n))),
+                 int{kBuiltinBack});
     QCOMPARE(Classify(w.findChild<QLabel*>("Image23")), int{kBuiltinBack});
     QVERIFY(MenuItem(w, "N9")->isChecked());
     QVERIFY(Button(w, "BtnStart")->isEnabled());

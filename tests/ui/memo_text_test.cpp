@@ -1,10 +1,10 @@
 // The reading as the memo shows it: line breaks, and long lines cut into
 // paragraphs the text layout can handle.
+#include "ui/memo_text.h"
+
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QElapsedTimer>
-
-#include "ui/memo_text.h"
 
 using ovlanta::kMemoParagraphLimit;
 using ovlanta::MemoText;
@@ -12,7 +12,7 @@ using ovlanta::MemoText;
 class MemoTextTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void lineBreaks_data();
     void lineBreaks();
     void longLinesAreCutAfterASpace();
@@ -28,9 +28,8 @@ void MemoTextTest::lineBreaks_data() {
     QTest::newRow("one line") << QByteArray("A") << QStringLiteral("A\n");
     QTest::newRow("two lines") << QByteArray("A\r\nB") << QStringLiteral("A\nB\n");
     QTest::newRow("final break") << QByteArray("A\r\n") << QStringLiteral("A\n\n");
-    QTest::newRow("entry and rule")
-        << QByteArray("Расклад на ситуацию\r\n3.A\r\n\r\n====Расклад")
-        << QStringLiteral("Расклад на ситуацию\n3.A\n\n====Расклад\n");
+    QTest::newRow("entry and rule") << QByteArray("Расклад на ситуацию\r\n3.A\r\n\r\n====Расклад")
+                                    << QStringLiteral("Расклад на ситуацию\n3.A\n\n====Расклад\n");
     const QByteArray exact(kMemoParagraphLimit, 'x');
     QTest::newRow("a line at the limit is kept") << exact << QString::fromLatin1(exact + "\n");
 }
@@ -51,7 +50,7 @@ void MemoTextTest::longLinesAreCutAfterASpace() {
 
     QStringList pieces = shown.split(QLatin1Char('\n'));
     QCOMPARE(pieces.first(), QStringLiteral("Заголовок"));
-    QCOMPARE(pieces.takeLast(), QString());            // the line break after the text
+    QCOMPARE(pieces.takeLast(), QString());  // the line break after the text
     QCOMPARE(pieces.takeLast(), QStringLiteral("хвост"));
     pieces.removeFirst();
     QVERIFY(pieces.size() >= 5);

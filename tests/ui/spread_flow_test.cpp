@@ -43,27 +43,34 @@ std::pair<int, int> NewCard(const Table& before, const Table& after) {
 std::string Entry(int type, int number, int card) {
     const std::string n = std::to_string(number) + ".";
     switch (type) {
-        case 9: return "Расклад самостоятельный\r\n" + n + TextLine1(card, 9);
-        case 5: return "Расклад на ситуацию\r\n" + n + TextLine1(card, 5) + "\r\n" +
-                       TextLine2(card, 5) + "\r\n";
-        case 6: return "Расклад на личность\r\n" + n + TextLine1(card, 6) + "\r\n" +
-                       TextLine2(card, 6) + "\r\n";
-        case 7: return "Расклад на отношения\r\n" + n + TextLine1(card, 7) + "\r\n" +
-                       TextLine2(card, 7) + "\r\n";
-        case 8: return "Расклад на \"да\" или \"нет\"\r\n" + n + TextLine1(card, 8) + "\r\n" +
-                       TextLine2(card, 8) + "\r\n";
+        case 9:
+            return "Расклад самостоятельный\r\n" + n + TextLine1(card, 9);
+        case 5:
+            return "Расклад на ситуацию\r\n" + n + TextLine1(card, 5) + "\r\n" +
+                   TextLine2(card, 5) + "\r\n";
+        case 6:
+            return "Расклад на личность\r\n" + n + TextLine1(card, 6) + "\r\n" +
+                   TextLine2(card, 6) + "\r\n";
+        case 7:
+            return "Расклад на отношения\r\n" + n + TextLine1(card, 7) + "\r\n" +
+                   TextLine2(card, 7) + "\r\n";
+        case 8:
+            return "Расклад на \"да\" или \"нет\"\r\n" + n + TextLine1(card, 8) + "\r\n" +
+                   TextLine2(card, 8) + "\r\n";
     }
     return {};
 }
 
-QString Memo(Tmainw& w) { return w.findChild<QPlainTextEdit*>("MText")->toPlainText(); }
+QString Memo(Tmainw& w) {
+    return w.findChild<QPlainTextEdit*>("MText")->toPlainText();
+}
 
 }  // namespace
 
 class SpreadFlowTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() {
         reading_.clear();
         draws_ = 0;
@@ -81,7 +88,7 @@ private slots:
     void resetKeepsTheSpreadType();
     void resetWhileShuffling();
 
-private:
+  private:
     // Start then Stop; returns the place and card of the draw and extends the reading.
     std::pair<int, int> Draw(int type);
 
@@ -187,7 +194,8 @@ void SpreadFlowTest::resetKeepsTheSpreadType() {
     QVERIFY(Draw(5).first > 0);
     MenuItem(w, "N2")->trigger();
     const Table after = Look(w);
-    for (int n = 1; n <= 22; ++n) QCOMPARE(after.shown.at(static_cast<std::size_t>(n)), int{kDeckSmallBack});
+    for (int n = 1; n <= 22; ++n)
+        QCOMPARE(after.shown.at(static_cast<std::size_t>(n)), int{kDeckSmallBack});
     QCOMPARE(Classify(w.findChild<QLabel*>("Image23")), int{kDeckLargeBack});
     QCOMPARE(w.findChild<QLabel*>("Image23")->size(), QSize(150, 272));
     QCOMPARE(Memo(w), QString());

@@ -1,7 +1,5 @@
 #include "tests/ui/test_deck.h"
 
-#include "ui/builtin_pictures.h"
-
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -12,6 +10,7 @@
 
 #include "tools/avi_writer.h"
 #include "tools/jpeg_encode.h"
+#include "ui/builtin_pictures.h"
 
 namespace ovlanta::test {
 namespace {
@@ -37,11 +36,16 @@ std::string ToCp1251(const QString& text) {
     std::string out;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u < 0x80) out += static_cast<char>(u);
-        else if (u >= 0x0410 && u <= 0x044F) out += static_cast<char>(0xC0 + (u - 0x0410));
-        else if (u == 0x0401) out += static_cast<char>(0xA8);
-        else if (u == 0x0451) out += static_cast<char>(0xB8);
-        else Check(false, QStringLiteral("no Windows-1251 byte for ") + c);
+        if (u < 0x80)
+            out += static_cast<char>(u);
+        else if (u >= 0x0410 && u <= 0x044F)
+            out += static_cast<char>(0xC0 + (u - 0x0410));
+        else if (u == 0x0401)
+            out += static_cast<char>(0xA8);
+        else if (u == 0x0451)
+            out += static_cast<char>(0xB8);
+        else
+            Check(false, QStringLiteral("no Windows-1251 byte for ") + c);
     }
     return out;
 }
@@ -82,8 +86,12 @@ QColor CardColor(int card) {
     return QColor::fromHsv(((card - 1) * 360) / 22, 255, card % 2 ? 240 : 170);
 }
 
-QColor DeckSmallBackColor() { return QColor(128, 128, 128); }
-QColor DeckLargeBackColor() { return QColor(60, 60, 60); }
+QColor DeckSmallBackColor() {
+    return QColor(128, 128, 128);
+}
+QColor DeckLargeBackColor() {
+    return QColor(60, 60, 60);
+}
 
 std::string TextLine1(int card, int type) {
     return QStringLiteral("Карта %1, тип %2: первая строка").arg(card).arg(type).toStdString();
@@ -104,10 +112,9 @@ void WriteDeck(const QString& dir, bool withClip) {
         WriteSolidJpeg(root.filePath(QStringLiteral("card/%1.jpg").arg(card)), 150, 272,
                        CardColor(card));
         for (int type = 5; type <= 9; ++type) {
-            const QString text = QString::fromStdString(TextLine1(card, type)) +
-                                 QStringLiteral("\r\n") +
-                                 QString::fromStdString(TextLine2(card, type)) +
-                                 QStringLiteral("\r\n");
+            const QString text =
+                QString::fromStdString(TextLine1(card, type)) + QStringLiteral("\r\n") +
+                QString::fromStdString(TextLine2(card, type)) + QStringLiteral("\r\n");
             WriteBytes(root.filePath(QStringLiteral("text/txt_%1_%2.txt").arg(card).arg(type)),
                        ToCp1251(text));
         }
@@ -122,7 +129,8 @@ int Classify(const QImage& image) {
     if (image.isNull()) return kUnknownPicture;
     // The built-in backs are recognised by their exact pixels.
     for (const QImage& builtin : {BuiltinSmallBack(), BuiltinLargeBack()})
-        if (image.convertToFormat(QImage::Format_RGB32) == builtin.convertToFormat(QImage::Format_RGB32))
+        if (image.convertToFormat(QImage::Format_RGB32) ==
+            builtin.convertToFormat(QImage::Format_RGB32))
             return kBuiltinBack;
     const QColor seen = image.pixelColor(2, 2);
     constexpr int kTolerance = 24;
@@ -133,7 +141,9 @@ int Classify(const QImage& image) {
     return kUnknownPicture;
 }
 
-int Classify(const QLabel* picture) { return Classify(picture->pixmap().toImage()); }
+int Classify(const QLabel* picture) {
+    return Classify(picture->pixmap().toImage());
+}
 
 DeckDir::DeckDir(bool withClip) : previous_(QDir::currentPath()) {
     Check(dir_.isValid(), QStringLiteral("temporary folder"));
@@ -141,7 +151,9 @@ DeckDir::DeckDir(bool withClip) : previous_(QDir::currentPath()) {
     Check(QDir::setCurrent(dir_.path()), dir_.path());
 }
 
-DeckDir::~DeckDir() { QDir::setCurrent(previous_); }
+DeckDir::~DeckDir() {
+    QDir::setCurrent(previous_);
+}
 
 void DeckDir::Remove(const QString& relative) const {
     Check(QFile::remove(QDir(dir_.path()).filePath(relative)), relative);

@@ -41,7 +41,7 @@ int Classify(const QLabel* picture);
 
 // Makes a deck in a fresh temporary folder and works there until destroyed.
 class DeckDir {
-public:
+  public:
     explicit DeckDir(bool withClip = true);
     ~DeckDir();
     DeckDir(const DeckDir&) = delete;
@@ -50,7 +50,7 @@ public:
     // Removes a deck file such as "card/5.jpg".
     void Remove(const QString& relative) const;
 
-private:
+  private:
     QTemporaryDir dir_;
     QString previous_;
 };

@@ -5,12 +5,12 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
-#include <algorithm>
-#include <vector>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "ui/Main.h"
 #include "ui/about.h"
@@ -56,7 +56,9 @@ QPushButton* Button(Tmainw& w, const char* name) {
     return button;
 }
 
-void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+void Click(QPushButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+}
 
 std::shared_ptr<SeenBox> AnswerNextBox(Tmainw* mainw, std::function<void(QMessageBox*)> then) {
     auto result = std::make_shared<SeenBox>();
@@ -71,7 +73,8 @@ std::shared_ptr<SeenBox> AnswerNextBox(Tmainw* mainw, std::function<void(QMessag
         QMessageBox* box = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* b = qobject_cast<QMessageBox*>(w);
-                b && b->isVisible() && std::find(claimed.begin(), claimed.end(), b) == claimed.end())
+                b && b->isVisible() &&
+                std::find(claimed.begin(), claimed.end(), b) == claimed.end())
                 box = b;
         if (!box) {
             if (deadline->elapsed() > 10000) {
@@ -103,6 +106,8 @@ QString Shown(const std::string& reading) {
     return text + QLatin1Char('\n');
 }
 
-std::string Rule() { return std::string(48, '='); }
+std::string Rule() {
+    return std::string(48, '=');
+}
 
 }  // namespace ovlanta::test

@@ -41,8 +41,8 @@ struct SeenBox {
     QString text;
     int icon = -1;
     bool hadParent = false;
-    bool mainEnabled = false;      // the main window took input while the box was up
-    bool applicationModal = false; // some window blocked the others
+    bool mainEnabled = false;       // the main window took input while the box was up
+    bool applicationModal = false;  // some window blocked the others
 };
 
 // From inside the event loops that follow, waits for the next visible message

@@ -23,7 +23,7 @@ using namespace ovlanta::test;
 class WindowLayoutTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() {
         deck_ = std::make_unique<DeckDir>();
         program_ = StartProgram();
@@ -42,7 +42,7 @@ private slots:
     void keyboardStartsOnStart();
     void everyControlIsNamedForAssistiveTools();
 
-private:
+  private:
     std::unique_ptr<DeckDir> deck_;
     Program program_;
 };
@@ -51,8 +51,10 @@ void WindowLayoutTest::controlsSitAtTheirPlaces_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("geometry");
-    QTest::newRow("GBPic") << "GBPic" << "Client" << QRect(16, 8, 505, 593);
-    QTest::newRow("GroupBox1") << "GroupBox1" << "Client" << QRect(528, 8, 329, 593);
+    QTest::newRow("GBPic") << "GBPic"
+                           << "Client" << QRect(16, 8, 505, 593);
+    QTest::newRow("GroupBox1") << "GroupBox1"
+                               << "Client" << QRect(528, 8, 329, 593);
     const int lefts[] = {16, 96, 176, 256, 336, 416};
     const int tops[] = {16, 160, 304};
     for (int n = 1; n <= 18; ++n) {
@@ -64,12 +66,17 @@ void WindowLayoutTest::controlsSitAtTheirPlaces_data() {
         const QString name = QStringLiteral("Image%1").arg(n);
         QTest::newRow(qPrintable(name)) << name << "GBPic" << QRect(lefts[n - 18], 448, 75, 136);
     }
-    QTest::newRow("BtnStart") << "BtnStart" << "GBPic" << QRect(16, 448, 75, 136);
-    QTest::newRow("BtnStop") << "BtnStop" << "GBPic" << QRect(416, 447, 75, 136);
-    QTest::newRow("MText") << "MText" << "GroupBox1" << QRect(8, 16, 313, 169);
-    QTest::newRow("Image23") << "Image23" << "GroupBox1" << QRect(88, 200, 150, 272);
+    QTest::newRow("BtnStart") << "BtnStart"
+                              << "GBPic" << QRect(16, 448, 75, 136);
+    QTest::newRow("BtnStop") << "BtnStop"
+                             << "GBPic" << QRect(416, 447, 75, 136);
+    QTest::newRow("MText") << "MText"
+                           << "GroupBox1" << QRect(8, 16, 313, 169);
+    QTest::newRow("Image23") << "Image23"
+                             << "GroupBox1" << QRect(88, 200, 150, 272);
     // The test clip is 20 x 30: the candle takes its size at its top-left corner.
-    QTest::newRow("Animate1") << "Animate1" << "GroupBox1" << QRect(140, 507, 20, 30);
+    QTest::newRow("Animate1") << "Animate1"
+                              << "GroupBox1" << QRect(140, 507, 20, 30);
 }
 
 void WindowLayoutTest::controlsSitAtTheirPlaces() {
@@ -112,13 +119,16 @@ void WindowLayoutTest::menuHasItsItemsInOrder() {
         bool checkable;
     };
     const std::vector<std::pair<QString, std::vector<Item>>> menus{
-        {QStringLiteral("N1"), {{"N2", "Заново", false}, {"N16", "Посмотреть колоду", false},
-                               {"N3", "Выход", false}}},
-        {QStringLiteral("N4"), {{"N5", "На ситуацию", true}, {"N6", "На личность", true},
-                               {"N7", "На отношения", true}, {"N8", "На Да или Нет", true},
-                               {"N9", "Самостоятельный", true}}},
-        {QStringLiteral("N13"), {{"N14", "Книга Азбука Таро", false},
-                                {"N15", "Универсальные расклады", false}}},
+        {QStringLiteral("N1"),
+         {{"N2", "Заново", false}, {"N16", "Посмотреть колоду", false}, {"N3", "Выход", false}}},
+        {QStringLiteral("N4"),
+         {{"N5", "На ситуацию", true},
+          {"N6", "На личность", true},
+          {"N7", "На отношения", true},
+          {"N8", "На Да или Нет", true},
+          {"N9", "Самостоятельный", true}}},
+        {QStringLiteral("N13"),
+         {{"N14", "Книга Азбука Таро", false}, {"N15", "Универсальные расклады", false}}},
     };
     for (const auto& [menuName, items] : menus) {
         auto* menu = w.findChild<QMenu*>(menuName);
@@ -173,7 +183,8 @@ void WindowLayoutTest::memoAndGroupBoxesLook() {
     QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(memo->palette().color(QPalette::Base), w.palette().color(QPalette::Highlight));
     QCOMPARE(memo->palette().color(QPalette::Text), QColor(Qt::white));
-    QCOMPARE(w.findChild<QGroupBox*>("GBPic")->title(), QStringLiteral("Таро старший Аркан (22 карты)"));
+    QCOMPARE(w.findChild<QGroupBox*>("GBPic")->title(),
+             QStringLiteral("Таро старший Аркан (22 карты)"));
     QCOMPARE(w.findChild<QGroupBox*>("GroupBox1")->title(), QStringLiteral("Толкование"));
     QCOMPARE(Button(w, "BtnStart")->text(), QStringLiteral("Начать"));
     QCOMPARE(Button(w, "BtnStop")->text(), QStringLiteral("Остановить"));
@@ -188,8 +199,8 @@ void WindowLayoutTest::keyboardStartsOnStart() {
 
 void WindowLayoutTest::everyControlIsNamedForAssistiveTools() {
     Tmainw& w = *program_.mainw;
-    for (const char* name : {"GBPic", "GroupBox1", "BtnStart", "BtnStop", "MText", "Animate1",
-                             "Image23"}) {
+    for (const char* name :
+         {"GBPic", "GroupBox1", "BtnStart", "BtnStop", "MText", "Animate1", "Image23"}) {
         auto* control = w.findChild<QWidget*>(name);
         QVERIFY2(!control->accessibleName().isEmpty(), name);
         QVERIFY2(!control->accessibleDescription().isEmpty(), name);

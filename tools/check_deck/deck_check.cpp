@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QString>
-
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -27,7 +26,7 @@ constexpr int kLargeHeight = 272;
 constexpr unsigned kClipFramesToDecode = 4;
 
 class Checker {
-public:
+  public:
     DeckReport Run() {
         CheckPicture(kSmallBackFile, kSmallWidth, kSmallHeight);
         CheckPicture(kLargeBackFile, kLargeWidth, kLargeHeight);
@@ -47,7 +46,7 @@ public:
         return std::move(report_);
     }
 
-private:
+  private:
     void Fail(const std::string& file, std::string reason) {
         report_.problems.push_back({true, file, std::move(reason)});
     }
@@ -65,8 +64,9 @@ private:
             return;
         }
         if (image.width() != width || image.height() != height) {
-            Fail(path, "is " + std::to_string(image.width()) + "x" + std::to_string(image.height()) +
-                           ", should be " + std::to_string(width) + "x" + std::to_string(height));
+            Fail(path, "is " + std::to_string(image.width()) + "x" +
+                           std::to_string(image.height()) + ", should be " + std::to_string(width) +
+                           "x" + std::to_string(height));
         }
     }
 
@@ -137,8 +137,8 @@ private:
 }  // namespace
 
 int DeckReport::FatalCount() const {
-    return static_cast<int>(
-        std::count_if(problems.begin(), problems.end(), [](const DeckProblem& p) { return p.fatal; }));
+    return static_cast<int>(std::count_if(problems.begin(), problems.end(),
+                                          [](const DeckProblem& p) { return p.fatal; }));
 }
 
 int DeckReport::WarningCount() const {

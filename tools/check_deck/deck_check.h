@@ -7,8 +7,8 @@
 namespace ovlanta {
 
 struct DeckProblem {
-    bool fatal = true;   // false: worth a look, but the program copes (an empty text)
-    std::string file;    // the path as looked up, relative to the deck folder
+    bool fatal = true;  // false: worth a look, but the program copes (an empty text)
+    std::string file;   // the path as looked up, relative to the deck folder
     std::string reason;
 };
 

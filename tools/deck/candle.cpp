@@ -34,8 +34,10 @@ std::uint32_t Ramp(double t, const double (*stops)[4], int n) {
 
 void FillPalette(PalettedClip& clip) {
     clip.palette[0] = kCandleKeyColour;
-    static const double flame[][4] = {{0.0, 150, 30, 8},    {0.3, 235, 90, 10},
-                                      {0.55, 255, 170, 30}, {0.8, 255, 230, 120},
+    static const double flame[][4] = {{0.0, 150, 30, 8},
+                                      {0.3, 235, 90, 10},
+                                      {0.55, 255, 170, 30},
+                                      {0.8, 255, 230, 120},
                                       {1.0, 255, 252, 236}};
     static const double wax[][4] = {{0.0, 120, 96, 70}, {0.6, 226, 208, 176}, {1.0, 255, 250, 236}};
     static const double wick[][4] = {{0.0, 30, 24, 20}, {0.7, 80, 60, 50}, {1.0, 255, 120, 40}};
@@ -44,7 +46,8 @@ void FillPalette(PalettedClip& clip) {
         clip.palette[static_cast<std::size_t>(kFlameFirst + i)] =
             Ramp(i / double(kFlameCount - 1), flame, 5);
     for (int i = 0; i < kWaxCount; ++i)
-        clip.palette[static_cast<std::size_t>(kWaxFirst + i)] = Ramp(i / double(kWaxCount - 1), wax, 3);
+        clip.palette[static_cast<std::size_t>(kWaxFirst + i)] =
+            Ramp(i / double(kWaxCount - 1), wax, 3);
     for (int i = 0; i < kWickCount; ++i)
         clip.palette[static_cast<std::size_t>(kWickFirst + i)] =
             Ramp(i / double(kWickCount - 1), wick, 3);
@@ -59,7 +62,9 @@ std::uint8_t Level(int first, int count, double t) {
 }
 
 // Cylinder shading lit from the upper left: t is the position across (0 ... 1).
-double Shade(double t) { return std::clamp(1.0 - std::abs(t - 0.32) * 1.55, 0.0, 1.0); }
+double Shade(double t) {
+    return std::clamp(1.0 - std::abs(t - 0.32) * 1.55, 0.0, 1.0);
+}
 
 constexpr double kCx = 26.0;  // centre line of candle and flame
 
@@ -74,7 +79,9 @@ void DrawStill(std::vector<std::uint8_t>& px) {
             double dx = (x + 0.5 - kCx - 0.5) / 22.0, dy = (y + 0.5 - 63.0) / 4.0;
             bool rim = dx * dx + dy * dy <= 1.0;
             bool foot = y >= 63 && std::abs(x + 0.5 - kCx - 0.5) <= 14.0 - (y - 63) * 0.6;
-            if (rim || foot) put(x, y, Level(kBrassFirst, kBrassCount, Shade((x - 4) / 44.0) * (rim ? 1.0 : 0.75)));
+            if (rim || foot)
+                put(x, y,
+                    Level(kBrassFirst, kBrassCount, Shade((x - 4) / 44.0) * (rim ? 1.0 : 0.75)));
         }
     // Wax body with a slightly melted, brighter top.
     const int left = 18, right = 35, top = 38;
@@ -109,7 +116,8 @@ void DrawFlame(std::vector<std::uint8_t>& px, unsigned frame) {
             // Hottest in a core a little above the base, cooler towards the edges and tip.
             double core = std::exp(-std::pow((vv - 0.72) / 0.32, 2));
             double heat = (1 - d * d) * (0.45 + 0.55 * core) + 0.12 * (1 - d);
-            std::size_t i = static_cast<std::size_t>(y) * kCandleWidth + static_cast<std::size_t>(x);
+            std::size_t i =
+                static_cast<std::size_t>(y) * kCandleWidth + static_cast<std::size_t>(x);
             px[i] = Level(kFlameFirst, kFlameCount, heat);
         }
     }

@@ -5,7 +5,6 @@
 #include <QRadialGradient>
 #include <QStringList>
 #include <QTransform>
-
 #include <algorithm>
 
 #include "tools/deck/deck_cards.h"
@@ -21,22 +20,22 @@ constexpr qreal kMinSqueeze = 0.62;
 
 // Where things go on the canvas; the compact layout is for the small picture.
 struct Layout {
-    qreal border;        // width of the outer gold border
-    QRectF numeralBox;   // cartouche with the numeral
-    qreal numeralSize;   // largest numeral size
-    QPointF medallion;   // centre of the medallion
-    qreal radius;        // medallion radius
-    QRectF ribbon;       // band with the name
-    qreal nameSize;      // largest name size
-    bool ornaments;      // corner ornaments and fine lines
+    qreal border;       // width of the outer gold border
+    QRectF numeralBox;  // cartouche with the numeral
+    qreal numeralSize;  // largest numeral size
+    QPointF medallion;  // centre of the medallion
+    qreal radius;       // medallion radius
+    QRectF ribbon;      // band with the name
+    qreal nameSize;     // largest name size
+    bool ornaments;     // corner ornaments and fine lines
 };
 
 Layout LayoutFor(bool compact) {
     if (compact)
-        return {10, QRectF(60, 22, 180, 84), 70, QPointF(150, 250), 118, QRectF(16, 396, 268, 128),
-                74, false};
-    return {7, QRectF(90, 26, 120, 58), 44, QPointF(150, 250), 116, QRectF(24, 414, 252, 88), 46,
-            true};
+        return {10,  QRectF(60, 22, 180, 84),   70, QPointF(150, 250),
+                118, QRectF(16, 396, 268, 128), 74, false};
+    return {7,   QRectF(90, 26, 120, 58),  44, QPointF(150, 250),
+            116, QRectF(24, 414, 252, 88), 46, true};
 }
 
 void DrawGround(QPainter& p, const CardPalette& c) {
@@ -89,7 +88,8 @@ void DrawNumeral(QPainter& p, const CardInfo& card, const Layout& l) {
     p.setBrush(g);
     p.setPen(QPen(Gold(), l.ornaments ? 3 : 5));
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    qreal size = FitTextSize(Face::SerifBold, text, l.numeralSize, box.width() - box.height() * 0.7);
+    qreal size =
+        FitTextSize(Face::SerifBold, text, l.numeralSize, box.width() - box.height() * 0.7);
     QPainterPath path = CenteredTextPath(Face::SerifBold, text, size, box.center());
     FillStroke(p, path, GoldLight(), GoldDark(), l.ornaments ? 0.8 : 1.5);
 }

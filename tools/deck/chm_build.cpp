@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <cstdint>
 #include <string>
 
@@ -127,7 +126,8 @@ bool BuildChm(const QString& sourceDir, const QString& name, const QString& outP
     }
     // One stylesheet serves every help document.
     const QString style = sourceDir + QStringLiteral("/style.css");
-    if (QFile::exists(style) && !QFile::copy(style, scratch.path() + QStringLiteral("/style.css"))) {
+    if (QFile::exists(style) &&
+        !QFile::copy(style, scratch.path() + QStringLiteral("/style.css"))) {
         error = style + QStringLiteral(": cannot copy to a scratch folder");
         return false;
     }
@@ -138,7 +138,8 @@ bool BuildChm(const QString& sourceDir, const QString& name, const QString& outP
     QProcess chmcmd;
     chmcmd.setWorkingDirectory(scratch.path());
     chmcmd.setProcessChannelMode(QProcess::MergedChannels);
-    chmcmd.start(QStringLiteral("chmcmd"), {QStringLiteral("--no-html-scan"), name + QStringLiteral(".hhp")});
+    chmcmd.start(QStringLiteral("chmcmd"),
+                 {QStringLiteral("--no-html-scan"), name + QStringLiteral(".hhp")});
     if (!chmcmd.waitForStarted(30000)) {
         error = QStringLiteral("cannot run chmcmd (install fp-utils)");
         return false;

@@ -19,7 +19,7 @@ struct CardPalette {
 using EmblemFn = void (*)(QPainter&, const CardPalette&);
 
 struct CardInfo {
-    int number;       // 1 ... 22, the card's file number
+    int number;           // 1 ... 22, the card's file number
     const char* numeral;  // Roman numeral as printed ("0" for the Fool)
     const char* name;     // UTF-8
     CardPalette palette;

@@ -2,7 +2,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
-
 #include <cmath>
 #include <numbers>
 
@@ -54,13 +53,21 @@ void EmblemPriestess(QPainter& p, const CardPalette& c) {
     for (int i = 0; i < 2; ++i) {
         qreal x = i == 0 ? -64 : 64;
         QRectF shaft(x - 14, -62, 28, 140);
-        FillStroke(p, [&] { QPainterPath r; r.addRect(shaft); return r; }(), pillar[i], c.ink, 2.5);
+        FillStroke(
+            p,
+            [&] {
+                QPainterPath r;
+                r.addRect(shaft);
+                return r;
+            }(),
+            pillar[i], c.ink, 2.5);
         QPainterPath cap;
         cap.addRoundedRect(QRectF(x - 20, -76, 40, 16), 4, 4);
         FillStroke(p, cap, pillar[i], c.ink, 2.5);
-        FillStroke(p, CenteredTextPath(Face::SerifBold, QString::fromLatin1(letter[i]), 26,
-                                       QPointF(x, -36)),
-                   pillar[1 - i], Qt::black, 0);
+        FillStroke(
+            p,
+            CenteredTextPath(Face::SerifBold, QString::fromLatin1(letter[i]), 26, QPointF(x, -36)),
+            pillar[1 - i], Qt::black, 0);
     }
     // The triple moon: waxing, full and waning.
     p.setPen(QPen(c.ink, 3));
@@ -108,10 +115,22 @@ void EmblemEmpress(QPainter& p, const CardPalette& c) {
             p.save();
             p.translate(base);
             p.rotate(side * 20);
-            FillStroke(p, [] { QPainterPath e; e.addEllipse(QPointF(-5, -4), 4, 8); return e; }(),
-                       QColor(0xe8, 0xc1, 0x4a), QColor(0x9a, 0x70, 0x10), 1);
-            FillStroke(p, [] { QPainterPath e; e.addEllipse(QPointF(5, -4), 4, 8); return e; }(),
-                       QColor(0xe8, 0xc1, 0x4a), QColor(0x9a, 0x70, 0x10), 1);
+            FillStroke(
+                p,
+                [] {
+                    QPainterPath e;
+                    e.addEllipse(QPointF(-5, -4), 4, 8);
+                    return e;
+                }(),
+                QColor(0xe8, 0xc1, 0x4a), QColor(0x9a, 0x70, 0x10), 1);
+            FillStroke(
+                p,
+                [] {
+                    QPainterPath e;
+                    e.addEllipse(QPointF(5, -4), 4, 8);
+                    return e;
+                }(),
+                QColor(0xe8, 0xc1, 0x4a), QColor(0x9a, 0x70, 0x10), 1);
             p.restore();
         }
     }
@@ -182,9 +201,17 @@ void EmblemLovers(QPainter& p, const CardPalette& c) {
         p.save();
         p.translate(0, -62);
         p.rotate(i * 30);
-        FillStroke(p, [] { QPainterPath r; r.moveTo(-4, -22); r.lineTo(0, -36); r.lineTo(4, -22);
-                           r.closeSubpath(); return r; }(),
-                   QColor(0xf2, 0xb7, 0x05), QColor(0xc2, 0x80, 0x00), 1);
+        FillStroke(
+            p,
+            [] {
+                QPainterPath r;
+                r.moveTo(-4, -22);
+                r.lineTo(0, -36);
+                r.lineTo(4, -22);
+                r.closeSubpath();
+                return r;
+            }(),
+            QColor(0xf2, 0xb7, 0x05), QColor(0xc2, 0x80, 0x00), 1);
         p.restore();
     }
     QRadialGradient sun(QPointF(-5, -67), 22);
@@ -198,7 +225,8 @@ void EmblemLovers(QPainter& p, const CardPalette& c) {
     QPainterPath right = Heart(QPointF(22, -6), 78, 96);
     FillStroke(p, left, c.accent, Mix(c.accent, Qt::black, 0.4), 3);
     FillStroke(p, right, c.ink, Mix(c.ink, Qt::black, 0.4), 3);
-    FillStroke(p, left.intersected(right), Mix(c.ink, c.accent, 0.5), Mix(c.ink, Qt::black, 0.4), 2);
+    FillStroke(p, left.intersected(right), Mix(c.ink, c.accent, 0.5), Mix(c.ink, Qt::black, 0.4),
+               2);
 }
 
 void EmblemChariot(QPainter& p, const CardPalette& c) {
@@ -228,7 +256,8 @@ void EmblemChariot(QPainter& p, const CardPalette& c) {
     p.setBrush(body);
     p.setPen(QPen(c.accent, 3.5));
     p.drawPath(car);
-    FillStroke(p, StarPath(8, 20, 9).translated(0, 22), c.accent, Mix(c.accent, Qt::black, 0.5), 1.5);
+    FillStroke(p, StarPath(8, 20, 9).translated(0, 22), c.accent, Mix(c.accent, Qt::black, 0.5),
+               1.5);
     for (int side = -1; side <= 1; side += 2) {
         QPointF hub(side * 52, 62);
         p.setBrush(QColor(0x2a, 0x2a, 0x30));

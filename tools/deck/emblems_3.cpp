@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QPolygonF>
 #include <QRadialGradient>
-
 #include <cmath>
 #include <numbers>
 
@@ -55,8 +54,7 @@ void EmblemDevil(QPainter& p, const CardPalette& c) {
     // Chains below the ring.
     p.setPen(QPen(QColor(0x5a, 0x5a, 0x60), 3));
     for (int side = -1; side <= 1; side += 2)
-        for (int k = 0; k < 3; ++k)
-            p.drawEllipse(QPointF(side * 40, 76 + k * 10), 4, 6);
+        for (int k = 0; k < 3; ++k) p.drawEllipse(QPointF(side * 40, 76 + k * 10), 4, 6);
 }
 
 void EmblemTower(QPainter& p, const CardPalette& c) {
@@ -139,8 +137,8 @@ void EmblemStar(QPainter& p, const CardPalette& c) {
     p.setPen(QPen(Mix(c.accent, Qt::black, 0.4), 2.5));
     p.drawPath(StarPath(8, 58, 22).translated(0, -14));
     p.drawPath(StarPath(8, 36, 16, 22.5).translated(0, -14));
-    const QPointF small[] = {{-76, -40}, {76, -40}, {-62, -82}, {62, -82}, {-84, 8}, {84, 8},
-                             {0, -92}};
+    const QPointF small[] = {{-76, -40}, {76, -40}, {-62, -82}, {62, -82},
+                             {-84, 8},   {84, 8},   {0, -92}};
     for (const QPointF& s : small)
         FillStroke(p, StarPath(8, 12, 5).translated(s), QColor(0xfa, 0xfc, 0xff), c.ink, 1.5);
 }
@@ -181,8 +179,7 @@ void EmblemMoon(QPainter& p, const CardPalette& c) {
     p.setPen(QPen(c.accent, 5, Qt::SolidLine, Qt::RoundCap));
     p.drawPath(road);
     const QPointF drops[] = {{-44, 18}, {-22, 30}, {22, 30}, {44, 18}};
-    for (const QPointF& d : drops)
-        FillStroke(p, Drop(d, 7), moon, Mix(moon, Qt::black, 0.4), 1);
+    for (const QPointF& d : drops) FillStroke(p, Drop(d, 7), moon, Mix(moon, Qt::black, 0.4), 1);
 }
 
 void EmblemSun(QPainter& p, const CardPalette& c) {
@@ -337,11 +334,22 @@ void EmblemFool(QPainter& p, const CardPalette& c) {
         FillStroke(p, StarPath(4, 6, 2.5).translated(k * 22, 47), c.ink, Qt::black, 0);
     // The white rose of innocence.
     for (int k = 0; k < 5; ++k)
-        FillStroke(p, [&] { QPainterPath e; e.addEllipse(QPointF(0, 80) + Polar(7, k * 72 - 90), 7, 7);
-                           return e; }(),
-                   QColor(0xff, 0xff, 0xff), QColor(0xb0, 0xb0, 0xb0), 1.2);
-    FillStroke(p, [] { QPainterPath e; e.addEllipse(QPointF(0, 80), 4, 4); return e; }(),
-               QColor(0xf2, 0xc4, 0x30), Qt::black, 0);
+        FillStroke(
+            p,
+            [&] {
+                QPainterPath e;
+                e.addEllipse(QPointF(0, 80) + Polar(7, k * 72 - 90), 7, 7);
+                return e;
+            }(),
+            QColor(0xff, 0xff, 0xff), QColor(0xb0, 0xb0, 0xb0), 1.2);
+    FillStroke(
+        p,
+        [] {
+            QPainterPath e;
+            e.addEllipse(QPointF(0, 80), 4, 4);
+            return e;
+        }(),
+        QColor(0xf2, 0xc4, 0x30), Qt::black, 0);
 }
 
 }  // namespace ovlanta::deck

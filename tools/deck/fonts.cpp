@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFontDatabase>
-
 #include <array>
 
 namespace ovlanta::deck {
@@ -10,9 +9,9 @@ namespace {
 
 constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
 
-constexpr std::array<const char*, 5> kFiles = {
-    "DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf",
-    "DejaVuSerifCondensed-Bold.ttf"};
+constexpr std::array<const char*, 5> kFiles = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf",
+                                               "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf",
+                                               "DejaVuSerifCondensed-Bold.ttf"};
 
 std::array<QByteArray, 5>& Data() {
     static std::array<QByteArray, 5> data;
@@ -37,8 +36,7 @@ bool LoadFonts(QString& error) {
 }
 
 QRawFont Font(Face face, qreal pixelSize) {
-    return QRawFont(Data()[static_cast<std::size_t>(face)], pixelSize,
-                    QFont::PreferFullHinting);
+    return QRawFont(Data()[static_cast<std::size_t>(face)], pixelSize, QFont::PreferFullHinting);
 }
 
 }  // namespace ovlanta::deck

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -130,7 +129,8 @@ int main(int argc, char** argv) {
     WriteTexts(o.texts, texts, failures);
     if (!o.help.isEmpty()) {
         for (const QString& name : HelpDocumentNames()) {
-            if (!BuildChm(o.help, name, help + QLatin1Char('/') + name + QStringLiteral(".chm"), error))
+            if (!BuildChm(o.help, name, help + QLatin1Char('/') + name + QStringLiteral(".chm"),
+                          error))
                 Fail(failures, error);
         }
     }

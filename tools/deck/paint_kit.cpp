@@ -5,7 +5,6 @@
 #include <QPen>
 #include <QPolygonF>
 #include <QTransform>
-
 #include <cmath>
 #include <numbers>
 

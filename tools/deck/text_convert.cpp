@@ -10,7 +10,7 @@ namespace {
 
 // One iconv descriptor per call; the texts are small and few.
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
     ~Converter() {
         if (ok()) iconv_close(cd_);
@@ -40,7 +40,7 @@ public:
         return true;
     }
 
-private:
+  private:
     iconv_t cd_;
 };
 
@@ -87,10 +87,9 @@ bool Utf8ToCp1251Crlf(const std::string& utf8, std::string& out, std::string& er
             std::size_t end = failedAt + 1;
             while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
                 ++end;
-            bool validUtf8 = check.ok() && check.Run(text.substr(failedAt, end - failedAt),
-                                                     ignored, at2, err2);
-            error = validUtf8 ? "no Windows-1251 form for the character at "
-                              : "invalid UTF-8 at ";
+            bool validUtf8 =
+                check.ok() && check.Run(text.substr(failedAt, end - failedAt), ignored, at2, err2);
+            error = validUtf8 ? "no Windows-1251 form for the character at " : "invalid UTF-8 at ";
         } else {
             error = "incomplete UTF-8 sequence at ";
         }

@@ -145,8 +145,8 @@ std::string ParseHeaders(const std::uint8_t* data, Span list, Parsed& out) {
 }
 
 bool IsFrameChunk(const std::uint8_t* id, int stream) {
-    return id[0] == '0' + stream / 10 && id[1] == '0' + stream % 10 &&
-           id[2] == 'd' && (id[3] == 'b' || id[3] == 'c');
+    return id[0] == '0' + stream / 10 && id[1] == '0' + stream % 10 && id[2] == 'd' &&
+           (id[3] == 'b' || id[3] == 'c');
 }
 
 // Frame chunks in movi order, descending into 'rec ' lists.

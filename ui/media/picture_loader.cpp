@@ -26,7 +26,7 @@ QString Failure(const QString& path, const QString& reason) {
 // (not on size and time stamps) stays right even when a file is rewritten
 // within the file system's time-stamp granularity.
 class DecodeCache {
-public:
+  public:
     QImage Find(const std::vector<std::uint8_t>& bytes) {
         const std::size_t key = Hash(bytes);
         const std::lock_guard lock(mutex_);
@@ -51,7 +51,7 @@ public:
         used_ += cost;
     }
 
-private:
+  private:
     // Room for every small face with the backs and a few large faces.
     static constexpr std::size_t kBudget = 2 * 1024 * 1024;
 
