@@ -12,6 +12,8 @@ PACKAGES=(
   xvfb xauth x11-apps x11-utils imagemagick xdotool
   fonts-dejavu-core fonts-liberation
   fp-utils appstream desktop-file-utils dpkg-dev file
+  libchm-dev lintian clang-format-14
+  qt6-wayland weston openbox at-spi2-core python3-pyatspi dbus-x11
 )
 
 SUDO=""
