@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ui/media/avi_reader.h"
+#include "media/avi_reader.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ui/media/jpeg_decode.h"
+#include "media/jpeg_decode.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "engine/path_lookup.h"
 #include "ui/about.h"
+#include "ui/animate.h"
 #include "ui/error_report.h"
-#include "ui/media/animate.h"
 #include "ui/shell_open.h"
 
 namespace ovlanta {

@@ -3,8 +3,8 @@
 #include <QFile>
 #include <string>
 
-#include "ui/media/jpeg_decode.h"
-#include "ui/media/picture_loader.h"
+#include "media/jpeg_decode.h"
+#include "ui/picture_loader.h"
 
 namespace ovlanta {
 namespace {

@@ -9,9 +9,9 @@
 #include <QPushButton>
 
 #include "ui/Main.h"
+#include "ui/animate.h"
 #include "ui/app_info.h"
 #include "ui/builtin_pictures.h"
-#include "ui/media/animate.h"
 #include "ui/window_fonts.h"
 
 namespace ovlanta {

@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "engine/path_lookup.h"
-#include "ui/media/picture_loader.h"
 #include "ui/memo_text.h"
+#include "ui/picture_loader.h"
 
 namespace ovlanta {
 namespace {

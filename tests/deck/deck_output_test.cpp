@@ -8,8 +8,8 @@
 #include <set>
 
 #include "deck_run.h"
-#include "ui/media/avi_reader.h"
-#include "ui/media/jpeg_decode.h"
+#include "media/avi_reader.h"
+#include "media/jpeg_decode.h"
 
 namespace deck_test {
 namespace {

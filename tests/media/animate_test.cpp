@@ -1,4 +1,4 @@
-#include "ui/media/animate.h"
+#include "ui/animate.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "media/avi_reader.h"
 #include "tests/media/riff_builder.h"
 #include "tools/avi_writer.h"
-#include "ui/media/avi_reader.h"
 
 namespace ovlanta {
 namespace {

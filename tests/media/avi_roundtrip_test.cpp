@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "media/avi_reader.h"
 #include "tools/avi_writer.h"
-#include "ui/media/avi_reader.h"
 
 namespace ovlanta {
 namespace {

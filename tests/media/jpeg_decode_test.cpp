@@ -1,4 +1,4 @@
-#include "ui/media/jpeg_decode.h"
+#include "media/jpeg_decode.h"
 
 #include <gtest/gtest.h>
 

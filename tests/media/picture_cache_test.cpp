@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "tools/jpeg_encode.h"
-#include "ui/media/picture_loader.h"
+#include "ui/picture_loader.h"
 
 namespace ovlanta {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/media/picture_loader.h"
+#include "ui/picture_loader.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

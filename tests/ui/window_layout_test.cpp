@@ -14,8 +14,8 @@
 #include "tests/ui/test_deck.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/Main.h"
+#include "ui/animate.h"
 #include "ui/app_info.h"
-#include "ui/media/animate.h"
 
 using namespace ovlanta;
 using namespace ovlanta::test;

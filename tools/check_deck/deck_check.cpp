@@ -12,8 +12,8 @@
 #include "engine/card_files.h"
 #include "engine/path_lookup.h"
 #include "engine/text_file.h"
-#include "ui/media/avi_reader.h"
-#include "ui/media/picture_loader.h"
+#include "media/avi_reader.h"
+#include "ui/picture_loader.h"
 
 namespace ovlanta {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/media/jpeg_decode.h"
+#include "media/jpeg_decode.h"
 
 // The order matters: jpeglib.h needs FILE declared, and
 // jerror.h's message list depends on jpeglib.h's configuration.

@@ -1,4 +1,4 @@
-#include "ui/media/file_bytes.h"
+#include "media/file_bytes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

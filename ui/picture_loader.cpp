@@ -1,4 +1,4 @@
-#include "ui/media/picture_loader.h"
+#include "ui/picture_loader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/media/file_bytes.h"
-#include "ui/media/jpeg_decode.h"
+#include "media/file_bytes.h"
+#include "media/jpeg_decode.h"
 
 namespace ovlanta {
 namespace {

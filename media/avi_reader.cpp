@@ -1,12 +1,12 @@
-#include "ui/media/avi_reader.h"
+#include "media/avi_reader.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 
-#include "ui/media/avi_frames.h"
-#include "ui/media/file_bytes.h"
+#include "media/avi_frames.h"
+#include "media/file_bytes.h"
 
 namespace ovlanta {
 namespace {

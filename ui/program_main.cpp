@@ -1,11 +1,10 @@
 // Start-up: the application, the main window (which opens the candle and
 // sets up the spread), the hidden About window, and the message loop.
-#include "ui/Main.h"
-
 #include <QApplication>
 #include <QMessageBox>
 #include <memory>
 
+#include "ui/Main.h"
 #include "ui/about.h"
 #include "ui/app_info.h"
 

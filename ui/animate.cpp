@@ -1,11 +1,11 @@
-#include "ui/media/animate.h"
+#include "ui/animate.h"
 
 #include <QFile>
 #include <QPainter>
 #include <algorithm>
 #include <string>
 
-#include "ui/media/avi_reader.h"
+#include "media/avi_reader.h"
 
 namespace ovlanta {
 namespace {
