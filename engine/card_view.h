@@ -20,10 +20,11 @@ class PictureError : public std::runtime_error {
 class CardView {
   public:
     virtual ~CardView() = default;
-    // place 1..22; file is a deck name such as "card\01.jpg". May throw PictureError.
-    virtual void ShowPlacePicture(int place, const std::string& file) = 0;
-    // May throw PictureError.
-    virtual void ShowLargePicture(const std::string& file) = 0;
+    // place 1..22; card 1..22, or 0 for the back; file is the deck name of its
+    // picture such as "card\01.jpg". May throw PictureError.
+    virtual void ShowPlacePicture(int place, int card, const std::string& file) = 0;
+    // card 1..22, or 0 for the back. May throw PictureError.
+    virtual void ShowLargePicture(int card, const std::string& file) = 0;
     virtual void ClearReading() = 0;
     // UTF-8 text; CR LF pairs are line breaks; the view scrolls to the top.
     virtual void SetReading(const std::string& text) = 0;

@@ -7,9 +7,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <charconv>
-#include <optional>
-#include <string_view>
 
 #include "engine/path_lookup.h"
 #include "ui/memo_text.h"
@@ -29,35 +26,18 @@ QImage LoadOrThrow(const std::string& file) {
     return image;
 }
 
-// "card\12.jpg" -> 12; backs and anything else -> nullopt.
-std::optional<int> CardOfLargeFaceName(std::string_view file) {
-    constexpr std::string_view prefix = "card\\";
-    constexpr std::string_view suffix = ".jpg";
-    if (file.size() <= prefix.size() + suffix.size() || !file.starts_with(prefix) ||
-        !file.ends_with(suffix))
-        return std::nullopt;
-    const std::string_view digits =
-        file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
-    if (digits.front() == '0') return std::nullopt;
-    int card = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), card);
-    if (ec != std::errc{} || end != digits.data() + digits.size() || card < 1 || card > kCardCount)
-        return std::nullopt;
-    return card;
-}
-
-QString CardWords(std::optional<int> card) {
-    return card ? QStringLiteral("карта %1").arg(*card) : QStringLiteral("рубашка");
+QString CardWords(int card) {
+    return card != 0 ? QStringLiteral("карта %1").arg(card) : QStringLiteral("рубашка");
 }
 
 }  // namespace
 
-QString PlaceAccessibleName(int place, const std::string& file) {
-    return QStringLiteral("Место %1: ").arg(place) + CardWords(CardOfSmallFaceName(file));
+QString PlaceAccessibleName(int place, int card) {
+    return QStringLiteral("Место %1: ").arg(place) + CardWords(card);
 }
 
-QString LargeAccessibleName(const std::string& file) {
-    return QStringLiteral("Толкуемая карта: ") + CardWords(CardOfLargeFaceName(file));
+QString LargeAccessibleName(int card) {
+    return QStringLiteral("Толкуемая карта: ") + CardWords(card);
 }
 
 void ShowPicture(QLabel* label, const QImage& image) {
@@ -82,17 +62,17 @@ QPixmap WindowCardView::PixmapOf(const QImage& image) {
     return slot.second;
 }
 
-void WindowCardView::ShowPlacePicture(int place, const std::string& file) {
+void WindowCardView::ShowPlacePicture(int place, int card, const std::string& file) {
     QLabel* label = w_.places.at(static_cast<std::size_t>(place));
     ShowPicture(label, PixmapOf(LoadOrThrow(file)));
-    const QString name = PlaceAccessibleName(place, file);
+    const QString name = PlaceAccessibleName(place, card);
     label->setAccessibleName(name);
     label->setAccessibleDescription(name);
 }
 
-void WindowCardView::ShowLargePicture(const std::string& file) {
+void WindowCardView::ShowLargePicture(int card, const std::string& file) {
     ShowPicture(w_.large, PixmapOf(LoadOrThrow(file)));
-    const QString name = LargeAccessibleName(file);
+    const QString name = LargeAccessibleName(card);
     w_.large->setAccessibleName(name);
     w_.large->setAccessibleDescription(name);
 }

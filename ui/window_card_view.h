@@ -32,8 +32,8 @@ class WindowCardView : public CardView {
   public:
     explicit WindowCardView(const CardViewWidgets& widgets);
 
-    void ShowPlacePicture(int place, const std::string& file) override;
-    void ShowLargePicture(const std::string& file) override;
+    void ShowPlacePicture(int place, int card, const std::string& file) override;
+    void ShowLargePicture(int card, const std::string& file) override;
     void ClearReading() override;
     void SetReading(const std::string& text) override;
     void EnableStart(bool enabled) override;
@@ -56,8 +56,9 @@ class WindowCardView : public CardView {
 void ShowPicture(QLabel* label, const QImage& image);
 void ShowPicture(QLabel* label, const QPixmap& pixmap);
 
-// Accessible names: "Место 5: карта 12", "Место 5: рубашка", and for the large picture.
-QString PlaceAccessibleName(int place, const std::string& file);
-QString LargeAccessibleName(const std::string& file);
+// Accessible names: "Место 5: карта 12", "Место 5: рубашка" (card 0), and for
+// the large picture.
+QString PlaceAccessibleName(int place, int card);
+QString LargeAccessibleName(int card);
 
 }  // namespace ovlanta

@@ -124,6 +124,7 @@ void SpreadFlowTest::wholeSpreadOfTwentyTwoCards() {
         auto* large = w.findChild<QLabel*>("Image23");
         QCOMPARE(Classify(large), card);
         QCOMPARE(large->size(), QSize(150, 272));
+        QCOMPARE(large->accessibleName(), QStringLiteral("Толкуемая карта: карта %1").arg(card));
         QCOMPARE(w.findChild<QLabel*>(QStringLiteral("Image%1").arg(place))->accessibleName(),
                  QStringLiteral("Место %1: карта %2").arg(place).arg(card));
         QCOMPARE(Memo(w), Shown(reading_));
