@@ -32,7 +32,9 @@ class CardView {
     virtual void EnableStop(bool enabled) = 0;
     // code 5..9
     virtual void CheckSpreadType(int code, bool checked) = 0;
-    // Modal box with OK and no icon; the main window stays enabled.
+    // Box with OK and no icon. It returns at once, before the box is answered,
+    // so the command that calls it has ended by the time anything else runs;
+    // the main window stays enabled.
     virtual void Message(const std::string& text, const std::string& caption) = 0;
 };
 

@@ -151,7 +151,6 @@ void Spread::Stop() {
             view_.EnableStop(false);
             view_.EnableStart(false);
         }
-        // Last: the window may run events while the box is up.
         view_.Message(std::string(kOpenFailedText), std::string(kOpenFailedCaption));
         return;
     }

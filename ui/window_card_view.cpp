@@ -1,15 +1,14 @@
 #include "ui/window_card_view.h"
 
 #include <QAction>
-#include <QEventLoop>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 
 #include "engine/path_lookup.h"
 #include "ui/memo_text.h"
+#include "ui/message_box.h"
 #include "ui/picture_loader.h"
 
 namespace ovlanta {
@@ -50,6 +49,11 @@ void ShowPicture(QLabel* label, const QPixmap& pixmap) {
 }
 
 WindowCardView::WindowCardView(const CardViewWidgets& widgets) : w_(widgets) {}
+
+WindowCardView::~WindowCardView() {
+    // Boxes still up have no owner window to take them along.
+    for (const QPointer<QMessageBox>& box : boxes_) delete box.data();
+}
 
 QPixmap WindowCardView::PixmapOf(const QImage& image) {
     // The loader hands out the same decoded image for an unchanged file, so
@@ -107,14 +111,13 @@ void WindowCardView::CheckSpreadType(int code, bool checked) {
 }
 
 void WindowCardView::Message(const std::string& text, const std::string& caption) {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption),
-                    QString::fromStdString(text), QMessageBox::Ok);
-    box.setObjectName(QStringLiteral("MessageBox"));
-    box.setWindowModality(Qt::NonModal);
-    QEventLoop loop;
-    QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
-    box.show();
-    loop.exec();
+    MessageBoxRequest request;
+    request.title = QString::fromStdString(caption);
+    request.text = QString::fromStdString(text);
+    request.modal = false;
+    request.objectName = QStringLiteral("MessageBox");
+    std::erase_if(boxes_, [](const QPointer<QMessageBox>& box) { return box.isNull(); });
+    if (QPointer<QMessageBox> box = ShowMessageBox(request)) boxes_.push_back(box);
 }
 
 }  // namespace ovlanta
