@@ -172,25 +172,31 @@ void DrawRibbon(QPainter& p, const CardInfo& card, const Layout& l) {
 
 }  // namespace
 
+QSize PictureSize(Picture kind, int ratio) {
+    const QSize base = kind == Picture::Small ? kSmallSize : kLargeSize;
+    return QSize(base.width() * ratio, base.height() * ratio);
+}
+
 QImage ScaleCanvas(const QImage& canvas, QSize size) {
     return canvas.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .convertToFormat(QImage::Format_RGB888);
 }
 
-QImage DrawFace(int n, QSize size) {
+QImage DrawFace(int n, Picture kind, int ratio) {
     const CardInfo& card = Card(n);
-    const Layout l = LayoutFor(size.width() < kLargeSize.width());
-    QImage canvas(kCanvasW, kCanvasH, QImage::Format_ARGB32_Premultiplied);
+    const Layout l = LayoutFor(kind == Picture::Small);
+    QImage canvas(kCanvasW * ratio, kCanvasH * ratio, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::black);
     QPainter p(&canvas);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(ratio, ratio);
     DrawGround(p, card.palette);
     DrawMedallion(p, card, l);
     DrawNumeral(p, card, l);
     DrawRibbon(p, card, l);
     DrawBorder(p, l);
     p.end();
-    return ScaleCanvas(canvas, size);
+    return ScaleCanvas(canvas, PictureSize(kind, ratio));
 }
 
 }  // namespace ovlanta::deck
