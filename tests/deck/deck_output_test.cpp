@@ -141,6 +141,63 @@ TEST_F(DeckOutput, TwinAveragedDownMatchesItsPicture) {
     }
 }
 
+// The ribbon under the medallion of every face, in the 300 x 544 units the
+// faces are drawn in: a band whose ends are notched to its centre line, with
+// a gold edge of width pen.
+struct Ribbon {
+    double left, top, right, bottom, notch, pen;
+
+    // How far the notch reaches in from the band's ends at row y.
+    double Depth(double y) const {
+        const double half = (bottom - top) / 2;
+        return notch * (1 - std::abs(y - (top + half)) / half);
+    }
+};
+constexpr Ribbon kSmallRibbon{16, 396, 284, 524, 22, 5};
+constexpr Ribbon kLargeRibbon{24, 414, 276, 502, 22, 3};
+// No letter comes nearer the inner side of the gold edge at a notch tip than
+// this, in the same units: over a pixel on the small picture, 2.5 on the
+// large, twice that on the twins.
+constexpr double kNameClearance = 5;
+
+// Names are set in cream; the ribbons stay far below this in at least one
+// channel (only where the gold edge blurs into them could they come near).
+bool IsLetter(const std::uint8_t* px) {
+    return std::min({px[0], px[1], px[2]}) >= 150;
+}
+
+TEST_F(DeckOutput, RibbonNamesKeepClearOfTheNotchedEnds) {
+    for (const PictureCase& c : AllPictures()) {
+        if (c.back) continue;
+        SCOPED_TRACE(c.file);
+        const ovlanta::DecodedPicture pic = Decode(Deck() / c.file);
+        ASSERT_EQ(pic.width, c.width);
+        const Ribbon& r = c.small ? kSmallRibbon : kLargeRibbon;
+        const double scale = c.width / 300.0;
+        // Pixels count from a pixel clear of the gold edge, which a pixel's
+        // blur would otherwise bring into the name's colour range.
+        const double clear = r.pen / 2 + 1 / scale;
+        const double leftTip = r.left + r.notch + r.pen / 2;
+        const double rightTip = r.right - r.notch - r.pen / 2;
+        int letters = 0;
+        double nearest = 1e9;
+        for (unsigned y = 0; y < pic.height; ++y) {
+            const double cy = (y + 0.5) / scale;
+            if (cy < r.top + clear || cy > r.bottom - clear) continue;
+            for (unsigned x = 0; x < pic.width; ++x) {
+                const double cx = (x + 0.5) / scale;
+                if (cx < r.left + r.Depth(cy) + clear || cx > r.right - r.Depth(cy) - clear)
+                    continue;
+                if (!IsLetter(&pic.rgb[(std::size_t{y} * pic.width + x) * 3])) continue;
+                ++letters;
+                nearest = std::min({nearest, cx - leftTip, rightTip - cx});
+            }
+        }
+        EXPECT_GT(letters, 20) << "no name on the ribbon";
+        EXPECT_GE(nearest, kNameClearance);
+    }
+}
+
 // Windows-1251 back to UTF-8, with iconv, independent of the generator's code.
 std::string FromCp1251(const std::string& in) {
     iconv_t cd = iconv_open("UTF-8", "CP1251");
