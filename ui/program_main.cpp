@@ -7,6 +7,7 @@
 #include "ui/Main.h"
 #include "ui/about.h"
 #include "ui/app_info.h"
+#include "ui/close_on_signal.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -26,6 +27,7 @@ int main(int argc, char* argv[]) {
     mainw->SetAboutWindow(&wAbout);
     QObject::connect(mainw.get(), &ovlanta::Tmainw::Closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    ovlanta::CloseOnTerminationSignal(mainw.get());
 
     mainw->show();
     mainw->CenterOnScreen();
