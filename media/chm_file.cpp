@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -55,6 +56,64 @@ bool Refuse(std::string& error, const char* why) {
     return false;
 }
 
+// Where a directory entry's data lies: section, offset, length.
+struct Object {
+    bool found = false;
+    std::uint64_t section = 0, offset = 0, length = 0;
+};
+
+bool SameName(const std::uint8_t* name, std::uint64_t length, std::string_view wanted) {
+    if (length != wanted.size()) return false;
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        if (std::tolower(name[i]) != std::tolower(static_cast<unsigned char>(wanted[i])))
+            return false;
+    return true;
+}
+
+// The two records that set up chmlib's decompressor. chmlib takes the
+// window and its block cache from them without bounds: a damaged one makes
+// it divide by zero, ask for gigabytes or use a decompressor it failed to
+// make. The checks are the ranges the compressed format allows.
+constexpr std::string_view kControlData = "::DataSpace/Storage/MSCompressed/ControlData";
+constexpr std::string_view kResetTable =
+    "::DataSpace/Storage/MSCompressed/Transform/"
+    "{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/InstanceData/ResetTable";
+
+bool DecompressionIsSafe(int fd, std::uint64_t content, std::uint64_t fileSize,
+                         const Object& control, const Object& reset, std::string& error) {
+    auto read = [&](const Object& o, std::uint8_t* to, std::size_t size) {
+        return o.section == 0 && o.length >= size && content <= fileSize &&
+               o.offset <= fileSize - content && ReadAt(fd, content + o.offset, to, size);
+    };
+    if (control.found) {
+        std::uint8_t record[0x18] = {};
+        if (!read(control, record, sizeof record))
+            return Refuse(error, "unreadable compression record");
+        const auto version = static_cast<std::uint32_t>(Le(record + 0x08, 4));
+        // In 32 bits, as chmlib computes them.
+        auto resetInterval = static_cast<std::uint32_t>(Le(record + 0x0C, 4));
+        auto windowSize = static_cast<std::uint32_t>(Le(record + 0x10, 4));
+        const auto windowsPerReset = static_cast<std::uint32_t>(Le(record + 0x14, 4));
+        if (version == 2) {
+            resetInterval *= 0x8000u;
+            windowSize *= 0x8000u;
+        }
+        const bool powerOfTwo = windowSize != 0 && (windowSize & (windowSize - 1)) == 0;
+        if (std::memcmp(record + 4, "LZXC", 4) != 0 || (version != 1 && version != 2) ||
+            !powerOfTwo || windowSize < (1u << 15) || windowSize > (1u << 21) ||
+            resetInterval == 0 || resetInterval % (windowSize / 2) != 0 || windowsPerReset == 0 ||
+            std::uint64_t{resetInterval / (windowSize / 2)} * windowsPerReset > kMaxBlocks)
+            return Refuse(error, "bad compression record");
+    }
+    if (reset.found) {
+        std::uint8_t table[0x28] = {};
+        if (!read(reset, table, sizeof table)) return Refuse(error, "unreadable reset table");
+        const std::uint64_t blockLength = Le(table + 0x20, 8);
+        if (blockLength == 0 || blockLength > kMaxBlock) return Refuse(error, "bad reset table");
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ChmDirectoryIsSafe(int fd, std::string& error) {
@@ -63,9 +122,12 @@ bool ChmDirectoryIsSafe(int fd, std::string& error) {
     const auto fileSize = static_cast<std::uint64_t>(info.st_size);
 
     std::uint8_t itsf[0x60] = {};
-    if (fileSize < 0x58 || !ReadAt(fd, 0, itsf, 0x58)) return Refuse(error, "file too short");
+    if (fileSize < 0x60 || !ReadAt(fd, 0, itsf, 0x60)) return Refuse(error, "file too short");
     if (std::memcmp(itsf, "ITSF", 4) != 0) return Refuse(error, "not a CHM file");
     const std::uint64_t dirOffset = Le(itsf + 0x48, 8);
+    // Section 0's data: given in version 3 headers, else right after the directory.
+    const std::uint64_t content =
+        Le(itsf + 4, 4) >= 3 ? Le(itsf + 0x58, 8) : dirOffset + Le(itsf + 0x50, 8);
 
     std::uint8_t itsp[0x54] = {};
     if (dirOffset > fileSize || fileSize - dirOffset < sizeof itsp ||
@@ -86,6 +148,7 @@ bool ChmDirectoryIsSafe(int fd, std::string& error) {
     // Every block's entries must end inside it, and the branch blocks must
     // form a tree: chmlib walks from the root without counting its steps.
     std::vector<std::vector<std::uint32_t>> children(blocks);
+    Object control, reset;
     std::vector<std::uint8_t> block(blockLength);
     for (std::uint32_t n = 0; n < blocks; ++n) {
         if (!ReadAt(fd, first + std::uint64_t{n} * blockLength, block.data(), blockLength))
@@ -96,10 +159,23 @@ bool ChmDirectoryIsSafe(int fd, std::string& error) {
         const std::uint32_t headerSize = branch ? 8 : 20;
         const std::uint64_t freeSpace = Le(block.data() + 4, 4);
         if (freeSpace > blockLength - headerSize) return Refuse(error, "bad directory block");
-        if (!branch) continue;
         const std::uint8_t* at = block.data() + headerSize;
         const std::uint8_t* end = block.data() + blockLength - freeSpace;
-        while (at < end) {
+        while (leaf && at < end) {
+            std::uint64_t nameLength = 0;
+            Object o;
+            if (!EncInt(at, end, nameLength) || nameLength > static_cast<std::uint64_t>(end - at))
+                break;  // chmlib stops reading the block here too
+            const std::uint8_t* name = at;
+            at += nameLength;
+            if (!EncInt(at, end, o.section) || !EncInt(at, end, o.offset) ||
+                !EncInt(at, end, o.length))
+                break;
+            o.found = true;
+            if (!control.found && SameName(name, nameLength, kControlData)) control = o;
+            if (!reset.found && SameName(name, nameLength, kResetTable)) reset = o;
+        }
+        while (branch && at < end) {
             std::uint64_t nameLength = 0, child = 0;
             if (!EncInt(at, end, nameLength) || nameLength > kMaxNameLength ||
                 nameLength > static_cast<std::uint64_t>(end - at))
@@ -110,6 +186,7 @@ bool ChmDirectoryIsSafe(int fd, std::string& error) {
             children[n].push_back(static_cast<std::uint32_t>(child));
         }
     }
+    if (!DecompressionIsSafe(fd, content, fileSize, control, reset, error)) return false;
     if (indexRoot < 0) return true;
     if (static_cast<std::uint32_t>(indexRoot) >= blocks) return Refuse(error, "bad index root");
 
