@@ -54,9 +54,13 @@ void OpenHelp(std::string_view deckName, QWidget* owner) {
     const QString path = QString::fromStdString(ResolvePath(deckName));
     HelpWindow* window = FindHelpWindow(path);
     if (!window) {
-        window = HelpWindow::Create(path, owner);
+        window = HelpWindow::Create(path);
         if (!window) return;  // missing or unreadable: no message
         Windows().insert(Key(path), window);
+        // A top-level window of its own, so it does not stay above the main
+        // window and hide its menu; it still goes when the main window goes.
+        if (owner)
+            QObject::connect(owner, &QObject::destroyed, window, [window] { delete window; });
     }
     if (window->isMinimized()) window->showNormal();
     window->show();

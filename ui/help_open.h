@@ -18,7 +18,8 @@ using ChmAppCheck = std::function<bool()>;
 ChmAppCheck SetChmAppCheck(ChmAppCheck check);
 
 // Opens a deck document such as "Help\help.chm". A document that is missing
-// or cannot be read gives no message. The help windows belong to owner.
+// or cannot be read gives no message. The help windows close when owner
+// is destroyed.
 void OpenHelp(std::string_view deckName, QWidget* owner);
 
 // The open help window of the file at path, if any.

@@ -83,15 +83,15 @@ QUrl HelpWindow::ObjectUrl(const QString& local) {
     return url;
 }
 
-HelpWindow* HelpWindow::Create(const QString& path, QWidget* owner) {
+HelpWindow* HelpWindow::Create(const QString& path) {
     std::string error;
     auto file = ChmFile::Open(path.toStdString(), error);
     if (!file) return nullptr;
-    return new HelpWindow(std::move(file), path, owner);
+    return new HelpWindow(std::move(file), path);
 }
 
-HelpWindow::HelpWindow(std::unique_ptr<ChmFile> file, const QString& path, QWidget* owner)
-    : QMainWindow(owner, Qt::Window), file_(std::move(file)), path_(path) {
+HelpWindow::HelpWindow(std::unique_ptr<ChmFile> file, const QString& path)
+    : file_(std::move(file)), path_(path) {
     setObjectName(QStringLiteral("HelpWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     const QString title = FromHelpText(file_->Title());

@@ -34,7 +34,7 @@ class HelpWindow : public QMainWindow {
 
   public:
     // Null when the file cannot be read as a help document.
-    static HelpWindow* Create(const QString& path, QWidget* owner);
+    static HelpWindow* Create(const QString& path);
     ~HelpWindow() override;
 
     const QString& DocumentPath() const { return path_; }
@@ -50,7 +50,7 @@ class HelpWindow : public QMainWindow {
     QAction* Home = nullptr;
 
   private:
-    HelpWindow(std::unique_ptr<ChmFile> file, const QString& path, QWidget* owner);
+    HelpWindow(std::unique_ptr<ChmFile> file, const QString& path);
     void BuildContents();
     void FollowLink(const QUrl& url);
     void ShowItemPage(QTreeWidgetItem* item);

@@ -85,10 +85,17 @@ QString PageText(const HelpWindow* w) {
     return w->Page->toPlainText();
 }
 
-// The help windows the main window owns that are shown.
-std::vector<HelpWindow*> ShownHelpWindows(Tmainw& w) {
+// The program's help windows, and those of them that are shown.
+std::vector<HelpWindow*> HelpWindows() {
+    std::vector<HelpWindow*> all;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* h = qobject_cast<HelpWindow*>(top)) all.push_back(h);
+    return all;
+}
+
+std::vector<HelpWindow*> ShownHelpWindows(Tmainw&) {
     std::vector<HelpWindow*> shown;
-    for (HelpWindow* h : w.findChildren<HelpWindow*>())
+    for (HelpWindow* h : HelpWindows())
         if (h->isVisible()) shown.push_back(h);
     return shown;
 }
@@ -324,7 +331,7 @@ void HelpWindowTest::theSameItemAgainRaisesTheSameWindow() {
     QTRY_VERIFY(w->isMinimized());
 
     MenuItem(mainw, "N14")->trigger();
-    QCOMPARE(mainw.findChildren<HelpWindow*>().size(), qsizetype{1});
+    QCOMPARE(HelpWindows().size(), std::size_t{1});
     QCOMPARE(ShownHelpWindows(mainw).front(), first.data());
     QVERIFY(!w->isMinimized());
     QTRY_VERIFY(w->isActiveWindow());
@@ -337,6 +344,12 @@ void HelpWindowTest::theSameItemAgainRaisesTheSameWindow() {
     MenuItem(mainw, "N14")->trigger();
     QCOMPARE(ShownHelpWindows(mainw).size(), std::size_t{2});
     QVERIFY(FindHelpWindow(Deck("azbuka_taro.chm")));
+
+    // They are windows of their own, not kept above the main window, and
+    // they go when it goes.
+    for (HelpWindow* h : HelpWindows()) QVERIFY(!h->parentWidget());
+    program_ = Program{};
+    QVERIFY(HelpWindows().empty());
 }
 
 void HelpWindowTest::aDesktopChmApplicationTakesTheDocumentInstead() {
@@ -350,7 +363,7 @@ void HelpWindowTest::aDesktopChmApplicationTakesTheDocumentInstead() {
     QCOMPARE(asks, 1);
     QCOMPARE(asked_.size(), std::size_t{1});
     QCOMPARE(asked_[0], QUrl::fromLocalFile(Deck("help.chm")));
-    QVERIFY(mainw.findChildren<HelpWindow*>().isEmpty());
+    QVERIFY(HelpWindows().empty());
 
     // The desktop loses its viewer: the next choice opens the program's own.
     SetChmAppCheck([] { return false; });
