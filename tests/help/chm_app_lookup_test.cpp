@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,11 @@ struct LookupCase {
     std::vector<std::pair<std::string, std::string>> files;
     bool expected;
 };
+
+// Test names carry the label; it reads better than the bytes.
+void PrintTo(const LookupCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 const std::string kViewer =
     "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer %f\n"

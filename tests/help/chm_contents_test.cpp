@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct ParseCase {
     std::string hhc;
     std::vector<ContentsEntry> expected;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class ParseContentsTest : public ::testing::TestWithParam<ParseCase> {};
 
