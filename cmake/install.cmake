@@ -48,23 +48,73 @@ foreach(size 64 128)
 endforeach()
 install(FILES ${OVLANTA_PACKAGING_DIR}/${OVLANTA_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 
+# Manual pages (English and Russian), the changelog and the machine-readable
+# copyright, as Debian policy places them. Compressed with -n so the bytes do
+# not depend on the build time.
+set(OVLANTA_DOC_OUT ${CMAKE_BINARY_DIR}/packaging/doc)
+set(ovlanta_doc_outputs)
+foreach(page ovlanta ovlanta-check-deck)
+  foreach(lang en ru)
+    if(lang STREQUAL en)
+      set(src ${OVLANTA_PACKAGING_DIR}/man/${page}.1)
+      set(man_dir share/man/man1)
+    else()
+      set(src ${OVLANTA_PACKAGING_DIR}/man/${page}.${lang}.1)
+      set(man_dir share/man/${lang}/man1)
+    endif()
+    set(out ${OVLANTA_DOC_OUT}/${lang}/${page}.1.gz)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${OVLANTA_DOC_OUT}/${lang}
+      COMMAND sh -c "gzip -9nc < \"$1\" > \"$2\"" gzip ${src} ${out}
+      DEPENDS ${src} VERBATIM)
+    list(APPEND ovlanta_doc_outputs ${out})
+    install(FILES ${out} DESTINATION ${man_dir})
+  endforeach()
+endforeach()
+set(changelog_out ${OVLANTA_DOC_OUT}/changelog.Debian.gz)
+add_custom_command(OUTPUT ${changelog_out}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${OVLANTA_DOC_OUT}
+  COMMAND sh -c "gzip -9nc < \"$1\" > \"$2\"" gzip ${OVLANTA_PACKAGING_DIR}/changelog ${changelog_out}
+  DEPENDS ${OVLANTA_PACKAGING_DIR}/changelog VERBATIM)
+add_custom_target(ovlanta_docs ALL DEPENDS ${ovlanta_doc_outputs} ${changelog_out})
+
+# The copyright file carries the CC BY-SA text in the copyright format's
+# layout: each line indented by one space, empty lines as " .".
+file(READ ${PROJECT_SOURCE_DIR}/LICENSES/CC-BY-SA-4.0.txt OVLANTA_CC_BY_SA_TEXT)
+string(REGEX REPLACE "\n+$" "" OVLANTA_CC_BY_SA_TEXT "${OVLANTA_CC_BY_SA_TEXT}")
+string(REPLACE "\n" "\n " OVLANTA_CC_BY_SA_TEXT " ${OVLANTA_CC_BY_SA_TEXT}")
+string(REGEX REPLACE "\n[ \t]*\n" "\n .\n" OVLANTA_CC_BY_SA_TEXT "${OVLANTA_CC_BY_SA_TEXT}")
+string(REGEX REPLACE "\n[ \t]*\n" "\n .\n" OVLANTA_CC_BY_SA_TEXT "${OVLANTA_CC_BY_SA_TEXT}")
+configure_file(${OVLANTA_PACKAGING_DIR}/copyright.in ${OVLANTA_DOC_OUT}/copyright @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSES/CC-BY-SA-4.0.txt)
+install(FILES ${OVLANTA_DOC_OUT}/copyright ${changelog_out} DESTINATION share/doc/ovlanta)
+install(FILES ${OVLANTA_PACKAGING_DIR}/lintian-overrides DESTINATION share/lintian/overrides
+        RENAME ovlanta)
+
 # Debian package.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ovlanta)
 set(CPACK_PACKAGE_VENDOR "Ovlanta developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Tarot readings with the 22 major arcana")
+# Extended description lines stay within 80 columns (Debian policy 5.6.13).
 set(CPACK_PACKAGE_DESCRIPTION
-    "Ovlanta lays out Tarot spreads with the 22 cards of the major arcana, with a
-Russian user interface. Press Start to shuffle the deck and Stop to draw a card;
-its interpretation for the chosen kind of spread is added to the reading.
-The package carries a sample deck of pictures, texts and help documents in
-/usr/share/ovlanta and the ovlanta-check-deck tool for checking other decks.")
+    "Ovlanta lays out Tarot spreads with the 22 cards of the major arcana,
+with a Russian user interface. Press Start to shuffle the deck and Stop to
+draw a card; its interpretation for the chosen kind of spread is added to
+the reading. The package carries a sample deck of pictures, texts and help
+documents in /usr/share/ovlanta, a help window for those documents, and
+the ovlanta-check-deck tool for checking other decks.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Ovlanta developers <ovlanta@example.org>")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# Not "games": Debian keeps that section for programs installed in /usr/games.
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+# A Debian revision, so the package is not taken for a native one and its
+# changelog is changelog.Debian.gz.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The help documents are CHM files handed to the desktop's viewer.
+# The built-in help window needs chmlib (libchm1), which the shared-library
+# dependencies bring; a desktop CHM viewer is still preferred when present.
 # qt6-wayland: Qt's Wayland platform plugin, for running natively on a Wayland desktop.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xchm | kchmviewer, qt6-wayland")
 # With DESTDIR staging, CMAKE_INSTALL_PREFIX stays /usr (CPACK_INSTALL_PREFIX)

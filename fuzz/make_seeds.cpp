@@ -1,6 +1,8 @@
 // Writes the fuzzers' seed corpora: pictures and clips made with the project's
 // encoders, interpretation texts in both encodings, and deck names.
 // Usage: fuzz_seeds OUTDIR [DECKDIR]  (DECKDIR: a sample deck to take files from)
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -91,13 +93,62 @@ void Names(const fs::path& dir) {
     for (const char* n : names) PutText(dir, "name" + std::to_string(i++), n);
 }
 
+// Contents files as help compilers write them, and a small document
+// compiled with chmcmd (fp-utils) when it is installed.
+void Chms(const fs::path& dir) {
+    const std::string entry =
+        "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"%s\">"
+        "<param name=\"Local\" value=\"%s\"></OBJECT>\n";
+    auto item = [&](const std::string& name, const std::string& local) {
+        std::string out = entry;
+        out.replace(out.find("%s"), 2, name);
+        out.replace(out.find("%s"), 2, local);
+        return out;
+    };
+    const std::string hhc = "<HTML><BODY><UL>" + item("Start", "index.html") + "<UL>" +
+                            item("Second &amp; more", "sub\\second.html#part") + "</UL></UL>";
+    PutText(dir, "contents_utf8.hhc",
+            "<meta charset=\"utf-8\">" + hhc +
+                item("\xD0\x9A\xD0\xB0\xD1\x80\xD1\x82\xD1\x8B", "c.html"));
+    PutText(dir, "contents_cp1251.hhc", hhc + item("\xCA\xE0\xF0\xF2\xFB", "c.html"));
+
+    const fs::path project =
+        fs::temp_directory_path() / ("fuzz-seeds-chm-" + std::to_string(::getpid()));
+    fs::create_directories(project);
+    PutText(project, "doc.hhc", hhc);
+    PutText(project, "index.html",
+            "<html><head><title>Start</title><link rel=\"stylesheet\" href=\"s.css\"></head>"
+            "<body><p><a href=\"sub/second.html\">next</a><img src=\"p.png\"></p></body></html>");
+    fs::create_directories(project / "sub");
+    PutText(project / "sub", "second.html", "<html><body><p id=\"part\">second</p></body></html>");
+    PutText(project, "s.css", "p { color: red; }");
+    PutText(project, "doc.hhp",
+            "[OPTIONS]\nCompiled file=doc.chm\nContents file=doc.hhc\nDefault topic=index.html\n"
+            "Title=Seed\n\n[FILES]\nindex.html\nsub/second.html\ns.css\n");
+    const std::string command =
+        "cd '" + project.string() + "' && chmcmd --no-html-scan doc.hhp >/dev/null 2>&1";
+    std::error_code ec;
+    if (std::system(command.c_str()) == 0 && fs::exists(project / "doc.chm", ec)) {
+        fs::copy_file(project / "doc.chm", dir / "doc.chm", fs::copy_options::overwrite_existing,
+                      ec);
+        const auto size = fs::file_size(dir / "doc.chm", ec);
+        if (!ec) {
+            fs::copy_file(dir / "doc.chm", dir / "doc_cut.chm",
+                          fs::copy_options::overwrite_existing, ec);
+            fs::resize_file(dir / "doc_cut.chm", size / 2, ec);
+        }
+    } else {
+        std::fprintf(stderr, "fuzz_seeds: chmcmd not available, no compiled CHM seed\n");
+    }
+    fs::remove_all(project, ec);
+}
+
 // A handful of the sample deck's own files, when one has been built.
 void FromDeck(const fs::path& deck, const fs::path& out) {
-    const std::pair<const char*, const char*> picks[] = {{"card/01.jpg", "jpeg"},
-                                                         {"card/0000.jpg", "jpeg"},
-                                                         {"svecha.avi", "avi"},
-                                                         {"text/txt_1_5.txt", "text"},
-                                                         {"text/txt_22_9.txt", "text"}};
+    const std::pair<const char*, const char*> picks[] = {
+        {"card/01.jpg", "jpeg"},      {"card/0000.jpg", "jpeg"},     {"svecha.avi", "avi"},
+        {"text/txt_1_5.txt", "text"}, {"text/txt_22_9.txt", "text"}, {"Help/help.chm", "chm"},
+        {"Help/hlp.chm", "chm"}};
     for (const auto& [rel, target] : picks) {
         std::error_code ec;
         const fs::path dest = out / target / ("deck_" + fs::path(rel).filename().string());
@@ -117,6 +168,7 @@ int main(int argc, char** argv) {
     Avis(out / "avi");
     Texts(out / "text");
     Names(out / "path");
+    Chms(out / "chm");
     if (argc > 2 && fs::is_directory(argv[2])) FromDeck(argv[2], out);
     return 0;
 }

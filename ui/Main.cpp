@@ -13,7 +13,7 @@
 #include "ui/about.h"
 #include "ui/animate.h"
 #include "ui/error_report.h"
-#include "ui/shell_open.h"
+#include "ui/help_open.h"
 
 namespace ovlanta {
 
@@ -142,15 +142,15 @@ void Tmainw::N11Click() {
 }
 
 void Tmainw::N12Click() {
-    OpenDocument(kHelpGuideFile);
+    OpenHelp(kHelpGuideFile, this);
 }
 
 void Tmainw::N14Click() {
-    OpenDocument(kHelpBookFile);
+    OpenHelp(kHelpBookFile, this);
 }
 
 void Tmainw::N15Click() {
-    OpenDocument(kHelpSpreadsFile);
+    OpenHelp(kHelpSpreadsFile, this);
 }
 
 void Tmainw::N16Click() {
@@ -181,7 +181,7 @@ bool Tmainw::eventFilter(QObject* watched, QEvent* event) {
         if (auto* menu = qobject_cast<QMenu*>(watched)) highlighted = menu->activeAction();
         if (auto* bar = qobject_cast<QMenuBar*>(watched)) highlighted = bar->activeAction();
         if (highlighted) {
-            OpenDocument(kHelpFile);
+            OpenHelp(kHelpFile, this);
             return true;
         }
     }

@@ -17,6 +17,7 @@
 #include "tests/harness/window_harness.h"
 #include "tests/ui/test_deck.h"
 #include "ui/app_info.h"
+#include "ui/help_open.h"
 #include "ui/shell_open.h"
 
 using namespace ovlanta;
@@ -31,9 +32,12 @@ class AboutHelpTest : public QObject {
         program_ = std::make_unique<Program>();
         asked_.clear();
         SetUrlOpener([this](const QUrl& url) { asked_.push_back(url); });
+        // The desktop's road: a CHM application is installed.
+        SetChmAppCheck([] { return true; });
     }
     void cleanup() {
         SetUrlOpener(nullptr);
+        SetChmAppCheck(nullptr);
         program_.reset();
         deck_.reset();
     }

@@ -1,0 +1,257 @@
+#include "media/chm_contents.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+
+namespace ovlanta {
+namespace {
+
+constexpr std::size_t kCharsetLookahead = 4096;
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool ValidUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        int more = 0;
+        if (c < 0x80)
+            more = 0;
+        else if (c >= 0xC2 && c <= 0xDF)
+            more = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+            more = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            more = 3;
+        else
+            return false;
+        if (s.size() - i <= static_cast<std::size_t>(more)) return more == 0;
+        for (int k = 1; k <= more; ++k)
+            if ((static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0xC0) != 0x80)
+                return false;
+        i += static_cast<std::size_t>(more) + 1;
+    }
+    return true;
+}
+
+void PutUtf8(std::string& out, std::uint32_t cp) {
+    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// &amp; &lt; &gt; &quot; &apos; &nbsp; and numeric references; others stay as written.
+std::string DecodeEntities(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const std::size_t semi = s[i] == '&' ? s.find(';', i) : std::string_view::npos;
+        if (semi == std::string_view::npos || semi - i > 10) {
+            out += s[i];
+            continue;
+        }
+        const std::string name = Lower(s.substr(i + 1, semi - i - 1));
+        std::uint32_t cp = 0;
+        if (name == "amp")
+            cp = '&';
+        else if (name == "lt")
+            cp = '<';
+        else if (name == "gt")
+            cp = '>';
+        else if (name == "quot")
+            cp = '"';
+        else if (name == "apos")
+            cp = '\'';
+        else if (name == "nbsp")
+            cp = 0xA0;
+        else if (name.size() > 1 && name[0] == '#') {
+            const bool hex = name[1] == 'x';
+            const std::string digits = name.substr(hex ? 2 : 1);
+            char* end = nullptr;
+            const unsigned long v = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
+            if (!digits.empty() && end && *end == '\0' && v <= 0x10FFFF)
+                cp = static_cast<std::uint32_t>(v);
+        }
+        if (cp == 0) {
+            out += s[i];
+            continue;
+        }
+        PutUtf8(out, cp);
+        i = semi;
+    }
+    return out;
+}
+
+// A tag's attributes, names lower-cased; values quoted or bare.
+struct Tag {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::string Attribute(std::string_view key) const {
+        for (const auto& [k, v] : attributes)
+            if (k == key) return v;
+        return {};
+    }
+};
+
+Tag ParseTag(std::string_view body) {
+    Tag tag;
+    std::size_t i = 0;
+    auto skipSpace = [&] {
+        while (i < body.size() && std::isspace(static_cast<unsigned char>(body[i]))) ++i;
+    };
+    auto word = [&] {
+        const std::size_t start = i;
+        while (i < body.size() && !std::isspace(static_cast<unsigned char>(body[i])) &&
+               body[i] != '=' && body[i] != '>' && body[i] != '/')
+            ++i;
+        return Lower(body.substr(start, i - start));
+    };
+    skipSpace();
+    if (i < body.size() && body[i] == '/') {
+        ++i;
+        tag.name = "/" + word();
+        return tag;
+    }
+    tag.name = word();
+    while (i < body.size()) {
+        skipSpace();
+        if (i < body.size() && body[i] == '/') {
+            ++i;
+            continue;
+        }
+        const std::size_t before = i;
+        std::string key = word();
+        std::string value;
+        skipSpace();
+        if (i < body.size() && body[i] == '=') {
+            ++i;
+            skipSpace();
+            if (i < body.size() && (body[i] == '"' || body[i] == '\'')) {
+                const char quote = body[i++];
+                const std::size_t close = std::min(body.find(quote, i), body.size());
+                value = std::string(body.substr(i, close - i));
+                i = close + 1;
+            } else {
+                const std::size_t start = i;
+                while (i < body.size() && !std::isspace(static_cast<unsigned char>(body[i]))) ++i;
+                value = std::string(body.substr(start, i - start));
+            }
+        }
+        if (!key.empty()) tag.attributes.emplace_back(std::move(key), DecodeEntities(value));
+        if (i == before) ++i;  // a stray character: step over it
+    }
+    return tag;
+}
+
+}  // namespace
+
+HelpEncoding GuessHelpEncoding(std::string_view bytes) {
+    const std::string head = Lower(bytes.substr(0, kCharsetLookahead));
+    if (const std::size_t at = head.find("charset="); at != std::string::npos) {
+        std::size_t start = at + 8;
+        if (start < head.size() && (head[start] == '"' || head[start] == '\'')) ++start;
+        const std::string_view name = std::string_view(head).substr(start, 16);
+        if (name.starts_with("utf-8") || name.starts_with("utf8")) return HelpEncoding::Utf8;
+        if (name.starts_with("windows-1251") || name.starts_with("cp1251") ||
+            name.starts_with("x-cp1251"))
+            return HelpEncoding::Cp1251;
+    }
+    return ValidUtf8(bytes) ? HelpEncoding::Utf8 : HelpEncoding::Cp1251;
+}
+
+std::string HelpTextToUtf8(std::string_view bytes, HelpEncoding encoding) {
+    if (encoding == HelpEncoding::Utf8) {
+        if (ValidUtf8(bytes)) return std::string(bytes);
+        // Broken sequences become U+FFFD rather than passing on as they are.
+        std::string out;
+        for (unsigned char c : bytes) PutUtf8(out, c < 0x80 ? c : 0xFFFD);
+        return out;
+    }
+    std::string out;
+    iconv_t cd = ::iconv_open("UTF-8", "CP1251");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return out;
+    out.resize(bytes.size() * 3 + 4);
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char* to = out.data();
+    std::size_t toLeft = out.size();
+    while (inLeft > 0) {
+        if (::iconv(cd, &in, &inLeft, &to, &toLeft) != static_cast<std::size_t>(-1)) break;
+        if (errno != EILSEQ && errno != EINVAL) break;
+        // The one byte Windows-1251 leaves undefined (0x98).
+        const std::size_t at = static_cast<std::size_t>(to - out.data());
+        std::string replacement;
+        PutUtf8(replacement, 0xFFFD);
+        std::copy(replacement.begin(), replacement.end(), out.begin() + static_cast<long>(at));
+        to += replacement.size();
+        toLeft -= replacement.size();
+        ++in;
+        --inLeft;
+    }
+    out.resize(static_cast<std::size_t>(to - out.data()));
+    ::iconv_close(cd);
+    return out;
+}
+
+std::vector<ContentsEntry> ParseContents(std::string_view hhc) {
+    const std::string text = HelpTextToUtf8(hhc);
+    std::vector<ContentsEntry> entries;
+    int lists = 0;  // <UL> open around the current point
+    bool inEntry = false;
+    ContentsEntry entry;
+    std::size_t i = 0;
+    while (i < text.size() && entries.size() < kMaxContentsEntries) {
+        const std::size_t open = text.find('<', i);
+        if (open == std::string::npos) break;
+        if (text.compare(open, 4, "<!--") == 0) {
+            const std::size_t close = text.find("-->", open + 4);
+            i = close == std::string::npos ? text.size() : close + 3;
+            continue;
+        }
+        const std::size_t close = text.find('>', open + 1);
+        if (close == std::string::npos) break;
+        const Tag tag = ParseTag(std::string_view(text).substr(open + 1, close - open - 1));
+        i = close + 1;
+        if (tag.name == "ul") {
+            ++lists;
+        } else if (tag.name == "/ul") {
+            lists = std::max(0, lists - 1);
+        } else if (tag.name == "object") {
+            inEntry = Lower(tag.Attribute("type")) == "text/sitemap";
+            entry = ContentsEntry{};
+            entry.depth = std::clamp(lists - 1, 0, kMaxContentsDepth);
+        } else if (tag.name == "param" && inEntry) {
+            const std::string key = Lower(tag.Attribute("name"));
+            if (key == "name" && entry.name.empty()) entry.name = tag.Attribute("value");
+            if (key == "local" && entry.local.empty()) entry.local = tag.Attribute("value");
+        } else if (tag.name == "/object" && inEntry) {
+            inEntry = false;
+            if (!entry.name.empty() || !entry.local.empty()) entries.push_back(std::move(entry));
+        }
+    }
+    return entries;
+}
+
+}  // namespace ovlanta

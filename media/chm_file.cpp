@@ -1,0 +1,290 @@
+#include "media/chm_file.h"
+
+#include <chm_lib.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace ovlanta {
+namespace {
+
+// chmlib takes block sizes and counts from the file; beyond these the file
+// is not one a help compiler writes.
+constexpr std::uint32_t kMinBlock = 0x200;
+constexpr std::uint32_t kMaxBlock = 0x10000;
+constexpr std::uint32_t kMaxBlocks = 1u << 16;
+constexpr std::uint64_t kMaxNameLength = 512;  // chmlib's own path limit
+
+std::uint64_t Le(const std::uint8_t* p, int bytes) {
+    std::uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+bool ReadAt(int fd, std::uint64_t offset, std::uint8_t* to, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, to + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The directory's variable-length numbers: 7 bits a byte, high bit = more.
+bool EncInt(const std::uint8_t*& at, const std::uint8_t* end, std::uint64_t& value) {
+    value = 0;
+    for (int i = 0; i < 9 && at < end; ++i) {
+        const std::uint8_t c = *at++;
+        value = (value << 7) | (c & 0x7F);
+        if ((c & 0x80) == 0) return true;
+    }
+    return false;
+}
+
+bool Refuse(std::string& error, const char* why) {
+    error = why;
+    return false;
+}
+
+// Where a directory entry's data lies: section, offset, length.
+struct Object {
+    bool found = false;
+    std::uint64_t section = 0, offset = 0, length = 0;
+};
+
+bool SameName(const std::uint8_t* name, std::uint64_t length, std::string_view wanted) {
+    if (length != wanted.size()) return false;
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        if (std::tolower(name[i]) != std::tolower(static_cast<unsigned char>(wanted[i])))
+            return false;
+    return true;
+}
+
+// The two records that set up chmlib's decompressor. chmlib takes the
+// window and its block cache from them without bounds: a damaged one makes
+// it divide by zero, ask for gigabytes or use a decompressor it failed to
+// make. The checks are the ranges the compressed format allows.
+constexpr std::string_view kControlData = "::DataSpace/Storage/MSCompressed/ControlData";
+constexpr std::string_view kResetTable =
+    "::DataSpace/Storage/MSCompressed/Transform/"
+    "{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/InstanceData/ResetTable";
+
+bool DecompressionIsSafe(int fd, std::uint64_t content, std::uint64_t fileSize,
+                         const Object& control, const Object& reset, std::string& error) {
+    auto read = [&](const Object& o, std::uint8_t* to, std::size_t size) {
+        return o.section == 0 && o.length >= size && content <= fileSize &&
+               o.offset <= fileSize - content && ReadAt(fd, content + o.offset, to, size);
+    };
+    if (control.found) {
+        std::uint8_t record[0x18] = {};
+        if (!read(control, record, sizeof record))
+            return Refuse(error, "unreadable compression record");
+        const auto version = static_cast<std::uint32_t>(Le(record + 0x08, 4));
+        // In 32 bits, as chmlib computes them.
+        auto resetInterval = static_cast<std::uint32_t>(Le(record + 0x0C, 4));
+        auto windowSize = static_cast<std::uint32_t>(Le(record + 0x10, 4));
+        const auto windowsPerReset = static_cast<std::uint32_t>(Le(record + 0x14, 4));
+        if (version == 2) {
+            resetInterval *= 0x8000u;
+            windowSize *= 0x8000u;
+        }
+        const bool powerOfTwo = windowSize != 0 && (windowSize & (windowSize - 1)) == 0;
+        if (std::memcmp(record + 4, "LZXC", 4) != 0 || (version != 1 && version != 2) ||
+            !powerOfTwo || windowSize < (1u << 15) || windowSize > (1u << 21) ||
+            resetInterval == 0 || resetInterval % (windowSize / 2) != 0 || windowsPerReset == 0 ||
+            std::uint64_t{resetInterval / (windowSize / 2)} * windowsPerReset > kMaxBlocks)
+            return Refuse(error, "bad compression record");
+    }
+    if (reset.found) {
+        std::uint8_t table[0x28] = {};
+        if (!read(reset, table, sizeof table)) return Refuse(error, "unreadable reset table");
+        const std::uint64_t blockLength = Le(table + 0x20, 8);
+        if (blockLength == 0 || blockLength > kMaxBlock) return Refuse(error, "bad reset table");
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ChmDirectoryIsSafe(int fd, std::string& error) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return Refuse(error, std::strerror(errno));
+    const auto fileSize = static_cast<std::uint64_t>(info.st_size);
+
+    std::uint8_t itsf[0x60] = {};
+    if (fileSize < 0x60 || !ReadAt(fd, 0, itsf, 0x60)) return Refuse(error, "file too short");
+    if (std::memcmp(itsf, "ITSF", 4) != 0) return Refuse(error, "not a CHM file");
+    const std::uint64_t dirOffset = Le(itsf + 0x48, 8);
+    // Section 0's data: given in version 3 headers, else right after the directory.
+    const std::uint64_t content =
+        Le(itsf + 4, 4) >= 3 ? Le(itsf + 0x58, 8) : dirOffset + Le(itsf + 0x50, 8);
+
+    std::uint8_t itsp[0x54] = {};
+    if (dirOffset > fileSize || fileSize - dirOffset < sizeof itsp ||
+        !ReadAt(fd, dirOffset, itsp, sizeof itsp) || std::memcmp(itsp, "ITSP", 4) != 0)
+        return Refuse(error, "no directory");
+    const auto headerLength = static_cast<std::uint32_t>(Le(itsp + 0x08, 4));
+    const auto blockLength = static_cast<std::uint32_t>(Le(itsp + 0x10, 4));
+    auto indexRoot = static_cast<std::int32_t>(Le(itsp + 0x1C, 4));
+    // Without branch blocks chmlib starts at the first leaf block.
+    if (indexRoot < 0) indexRoot = static_cast<std::int32_t>(Le(itsp + 0x20, 4));
+    const auto blocks = static_cast<std::uint32_t>(Le(itsp + 0x2C, 4));
+    if (blockLength < kMinBlock || blockLength > kMaxBlock || blocks == 0 || blocks > kMaxBlocks)
+        return Refuse(error, "bad directory header");
+    const std::uint64_t first = dirOffset + headerLength;
+    if (first > fileSize || (fileSize - first) / blockLength < blocks)
+        return Refuse(error, "directory runs past the end of the file");
+
+    // Every block's entries must end inside it, and the branch blocks must
+    // form a tree: chmlib walks from the root without counting its steps.
+    std::vector<std::vector<std::uint32_t>> children(blocks);
+    Object control, reset;
+    std::vector<std::uint8_t> block(blockLength);
+    for (std::uint32_t n = 0; n < blocks; ++n) {
+        if (!ReadAt(fd, first + std::uint64_t{n} * blockLength, block.data(), blockLength))
+            return Refuse(error, "cannot read the directory");
+        const bool branch = std::memcmp(block.data(), "PMGI", 4) == 0;
+        const bool leaf = std::memcmp(block.data(), "PMGL", 4) == 0;
+        if (!branch && !leaf) continue;  // chmlib stops at such a block itself
+        const std::uint32_t headerSize = branch ? 8 : 20;
+        const std::uint64_t freeSpace = Le(block.data() + 4, 4);
+        if (freeSpace > blockLength - headerSize) return Refuse(error, "bad directory block");
+        const std::uint8_t* at = block.data() + headerSize;
+        const std::uint8_t* end = block.data() + blockLength - freeSpace;
+        while (leaf && at < end) {
+            std::uint64_t nameLength = 0;
+            Object o;
+            if (!EncInt(at, end, nameLength) || nameLength > static_cast<std::uint64_t>(end - at))
+                break;  // chmlib stops reading the block here too
+            const std::uint8_t* name = at;
+            at += nameLength;
+            if (!EncInt(at, end, o.section) || !EncInt(at, end, o.offset) ||
+                !EncInt(at, end, o.length))
+                break;
+            o.found = true;
+            if (!control.found && SameName(name, nameLength, kControlData)) control = o;
+            if (!reset.found && SameName(name, nameLength, kResetTable)) reset = o;
+        }
+        while (branch && at < end) {
+            std::uint64_t nameLength = 0, child = 0;
+            if (!EncInt(at, end, nameLength) || nameLength > kMaxNameLength ||
+                nameLength > static_cast<std::uint64_t>(end - at))
+                return Refuse(error, "bad directory entry");
+            at += nameLength;
+            if (!EncInt(at, end, child)) return Refuse(error, "bad directory entry");
+            if (child >= blocks) return Refuse(error, "directory entry points outside");
+            children[n].push_back(static_cast<std::uint32_t>(child));
+        }
+    }
+    if (!DecompressionIsSafe(fd, content, fileSize, control, reset, error)) return false;
+    if (indexRoot < 0) return true;
+    if (static_cast<std::uint32_t>(indexRoot) >= blocks) return Refuse(error, "bad index root");
+
+    // Depth-first from the root; meeting a block still on the path is a loop.
+    enum : std::uint8_t { kNew, kOnPath, kDone };
+    std::vector<std::uint8_t> state(blocks, kNew);
+    std::vector<std::pair<std::uint32_t, std::size_t>> path{{indexRoot, 0}};
+    state[static_cast<std::size_t>(indexRoot)] = kOnPath;
+    while (!path.empty()) {
+        auto& [node, next] = path.back();
+        if (next == children[node].size()) {
+            state[node] = kDone;
+            path.pop_back();
+            continue;
+        }
+        const std::uint32_t child = children[node][next++];
+        if (state[child] == kOnPath) return Refuse(error, "the directory loops");
+        if (state[child] == kNew) {
+            state[child] = kOnPath;
+            path.emplace_back(child, 0);
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<ChmFile> ChmFile::Open(const std::string& path, std::string& error) {
+    // Non-blocking, so a FIFO under the document's name cannot hang the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!ok) error = "not a regular file";
+    ok = ok && ChmDirectoryIsSafe(fd, error);
+    // chmlib opens by name; through /proc it gets the very file checked here.
+    const std::string checked = "/proc/self/fd/" + std::to_string(fd);
+    chmFile* handle = nullptr;
+    if (ok) {
+        handle = ::chm_open(::access(checked.c_str(), R_OK) == 0 ? checked.c_str() : path.c_str());
+        if (!handle) error = "chmlib cannot open it";
+    }
+    ::close(fd);
+    if (!handle) return nullptr;
+    std::unique_ptr<ChmFile> file(new ChmFile(handle));
+    file->ReadSystem();
+    return file;
+}
+
+ChmFile::~ChmFile() {
+    ::chm_close(handle_);
+}
+
+bool ChmFile::Read(std::string_view path, std::string& bytes, bool* truncated,
+                   std::size_t maxBytes) {
+    bytes.clear();
+    if (truncated) *truncated = false;
+    std::string name(path);
+    if (name.empty() || name.size() > kMaxNameLength || name.find('\0') != std::string::npos)
+        return false;
+    if (name.front() != '/') name.insert(name.begin(), '/');
+    chmUnitInfo unit{};
+    if (::chm_resolve_object(handle_, name.c_str(), &unit) != CHM_RESOLVE_SUCCESS) return false;
+    const std::uint64_t wanted = std::min<std::uint64_t>(unit.length, maxBytes);
+    if (truncated) *truncated = unit.length > maxBytes;
+    bytes.resize(static_cast<std::size_t>(wanted));
+    std::uint64_t done = 0;
+    while (done < wanted) {
+        const LONGINT64 n = ::chm_retrieve_object(
+            handle_, &unit, reinterpret_cast<unsigned char*>(bytes.data()) + done, done,
+            static_cast<LONGINT64>(wanted - done));
+        if (n <= 0) break;
+        done += static_cast<std::uint64_t>(n);
+    }
+    // A damaged compressed stream gives what could be decompressed.
+    if (done < wanted && truncated) *truncated = true;
+    bytes.resize(static_cast<std::size_t>(done));
+    return done > 0 || unit.length == 0;
+}
+
+void ChmFile::ReadSystem() {
+    std::string system;
+    if (!Read("/#SYSTEM", system, nullptr, 64 * 1024) || system.size() < 4) return;
+    // A version word, then records of (code, length, data); strings end in NUL.
+    std::size_t at = 4;
+    while (at + 4 <= system.size()) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(system.data() + at);
+        const auto code = static_cast<unsigned>(Le(p, 2));
+        const auto size = static_cast<std::size_t>(Le(p + 2, 2));
+        if (size > system.size() - at - 4) break;
+        std::string value(system.data() + at + 4, size);
+        value.resize(std::strlen(value.c_str()));
+        if (code == 0) contentsFile_ = value;
+        if (code == 2) defaultTopic_ = value;
+        if (code == 3) title_ = value;
+        at += 4 + size;
+    }
+}
+
+}  // namespace ovlanta

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds the .deb the way a release does (cpack in the build folder), checks
+# what Debian asks of it (licence, changelog, manual pages, section, the
+# help's library and the recommended viewer) and, when lintian is installed,
+# fails on any error or warning it reports.
+# Usage: package_test.sh CPACK BUILD_DIR
+set -euo pipefail
+
+cpack_bin=$1
+build_dir=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/ovlanta-package-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$cpack_bin" --config "$build_dir/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 \
+  || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+deb=$(ls "$work"/*.deb 2>/dev/null | head -n 1)
+[ -n "$deb" ] || fail "cpack made no .deb"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+section=$(field Section)
+[ -n "$section" ] && [ "$section" != games ] || fail "Section: '$section'"
+field Depends | grep -qE '(^|, )libchm1( |,|$)' || fail "Depends lacks libchm1: $(field Depends)"
+field Recommends | grep -q xchm || fail "Recommends lacks a CHM viewer: $(field Recommends)"
+field Description | awk 'NR > 1 && length($0) > 80 { bad = 1 } END { exit bad }' \
+  || fail "an extended description line is longer than 80 columns"
+
+dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's|^\./|/|' >"$work/files"
+for f in /usr/share/doc/ovlanta/copyright /usr/share/doc/ovlanta/changelog.Debian.gz \
+         /usr/share/man/man1/ovlanta.1.gz /usr/share/man/man1/ovlanta-check-deck.1.gz \
+         /usr/share/man/ru/man1/ovlanta.1.gz /usr/share/man/ru/man1/ovlanta-check-deck.1.gz; do
+  grep -qxF "$f" "$work/files" || fail "$f is not in the package"
+done
+
+mkdir "$work/root"
+dpkg-deb -x "$deb" "$work/root"
+copyright=$work/root/usr/share/doc/ovlanta/copyright
+grep -q '^License: GPL-3.0-or-later' "$copyright" || fail "no GPL-3.0-or-later paragraph"
+grep -q '^License: CC-BY-SA-4.0' "$copyright" || fail "no CC-BY-SA-4.0 paragraph"
+grep -q 'Attribution-ShareAlike 4.0 International Public License' "$copyright" \
+  || fail "the CC BY-SA legal text is missing from the copyright file"
+zcat "$work/root/usr/share/doc/ovlanta/changelog.Debian.gz" | head -n 1 \
+  | grep -qF "ovlanta ($(field Version))" || fail "the changelog does not start at $(field Version)"
+
+if ! command -v lintian >/dev/null; then
+  echo "lintian is not installed: package built and checked, lintian not run"
+  exit 0
+fi
+# Informational and pedantic notes may stay; errors and warnings may not.
+lintian "$deb" >"$work/lintian.txt" 2>&1 || true
+cat "$work/lintian.txt"
+if grep -E '^[EW]: ' "$work/lintian.txt" >/dev/null; then
+  fail "lintian reports errors or warnings"
+fi
+echo "package test passed: $(basename "$deb")"

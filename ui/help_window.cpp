@@ -1,0 +1,220 @@
+#include "ui/help_window.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "media/chm_contents.h"
+#include "ui/shell_open.h"
+
+namespace ovlanta {
+namespace {
+
+const QString kScheme = QStringLiteral("chm");
+
+QString FromHelpText(const std::string& bytes) {
+    return QString::fromStdString(HelpTextToUtf8(bytes));
+}
+
+// Qt loads a linked style sheet only when the link says type="text/css",
+// which HTML5 pages (the deck's among them) leave out.
+QString WithTypedStyleSheets(QString html) {
+    static const QRegularExpression link(
+        QStringLiteral("<link(?=[^>]*stylesheet)(?![^>]*type\\s*=)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return html.replace(link, QStringLiteral("<link type=\"text/css\""));
+}
+
+QUrl WithoutFragment(const QUrl& url) {
+    return url.adjusted(QUrl::RemoveFragment | QUrl::RemoveQuery);
+}
+
+}  // namespace
+
+ChmBrowser::ChmBrowser(ChmFile& file, QWidget* parent) : QTextBrowser(parent), file_(file) {}
+
+QVariant ChmBrowser::loadResource(int type, const QUrl& name) {
+    QUrl url = name;
+    if (url.isRelative()) url = (page_.isValid() ? page_ : source()).resolved(name);
+    if (url.scheme() != kScheme) return {};
+    std::string bytes;
+    if (!file_.Read(url.path().toStdString(), bytes)) return {};
+    switch (type) {
+        case QTextDocument::HtmlResource:
+            page_ = WithoutFragment(url);
+            // The page's own charset, else UTF-8 when it is valid, else Windows-1251.
+            return WithTypedStyleSheets(FromHelpText(bytes));
+        case QTextDocument::StyleSheetResource:
+            return FromHelpText(bytes);
+        default:
+            return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+}
+
+QUrl HelpWindow::ObjectUrl(const QString& local) {
+    QString path = local.trimmed();
+    // "ms-its:doc.chm::/page.html" and "mk:@MSITStore:doc.chm::/page.html".
+    if (const qsizetype inside = path.indexOf(QStringLiteral("::")); inside >= 0)
+        path = path.mid(inside + 2);
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString fragment;
+    if (const qsizetype hash = path.indexOf(QLatin1Char('#')); hash >= 0) {
+        fragment = path.mid(hash + 1);
+        path.truncate(hash);
+    }
+    if (!path.startsWith(QLatin1Char('/'))) path.prepend(QLatin1Char('/'));
+    QUrl url;
+    url.setScheme(kScheme);
+    url.setPath(path);
+    if (!fragment.isEmpty()) url.setFragment(fragment);
+    return url;
+}
+
+HelpWindow* HelpWindow::Create(const QString& path) {
+    std::string error;
+    auto file = ChmFile::Open(path.toStdString(), error);
+    if (!file) return nullptr;
+    return new HelpWindow(std::move(file), path);
+}
+
+HelpWindow::HelpWindow(std::unique_ptr<ChmFile> file, const QString& path)
+    : file_(std::move(file)), path_(path) {
+    setObjectName(QStringLiteral("HelpWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    const QString title = FromHelpText(file_->Title());
+    setWindowTitle(title.isEmpty() ? QFileInfo(path).completeBaseName() : title);
+
+    Contents = new QTreeWidget;
+    Contents->setObjectName(QStringLiteral("Contents"));
+    Contents->setHeaderHidden(true);
+    Contents->header()->setStretchLastSection(true);
+    Page = new ChmBrowser(*file_, nullptr);
+    Page->setObjectName(QStringLiteral("Page"));
+    // Tab goes on to the contents instead of into the page's text.
+    Page->setTabChangesFocus(true);
+    Page->setOpenLinks(false);
+
+    auto* split = new QSplitter(Qt::Horizontal);
+    split->addWidget(Contents);
+    split->addWidget(Page);
+    split->setStretchFactor(1, 1);
+    split->setSizes({240, 660});
+    setCentralWidget(split);
+
+    auto* bar = addToolBar(QStringLiteral("Переход"));
+    bar->setObjectName(QStringLiteral("Navigation"));
+    bar->setMovable(false);
+    Back = bar->addAction(QStringLiteral("Назад"), Page, &QTextBrowser::backward);
+    Forward = bar->addAction(QStringLiteral("Вперёд"), Page, &QTextBrowser::forward);
+    Home = bar->addAction(QStringLiteral("В начало"), Page, &QTextBrowser::home);
+    Back->setObjectName(QStringLiteral("Back"));
+    Forward->setObjectName(QStringLiteral("Forward"));
+    Home->setObjectName(QStringLiteral("Home"));
+    Back->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+    Forward->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    Home->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Home));
+    Back->setEnabled(false);
+    Forward->setEnabled(false);
+    connect(Page, &QTextBrowser::backwardAvailable, Back, &QAction::setEnabled);
+    connect(Page, &QTextBrowser::forwardAvailable, Forward, &QAction::setEnabled);
+    connect(Page, &QTextBrowser::anchorClicked, this, &HelpWindow::FollowLink);
+    connect(Page, &QTextBrowser::sourceChanged, this, &HelpWindow::MarkContents);
+    connect(Contents, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { ShowItemPage(item); });
+    connect(Contents, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem* item) { ShowItemPage(item); });
+
+    BuildContents();
+
+    // The default topic, else the first page the contents name, else index.html.
+    QString start = FromHelpText(file_->DefaultTopic());
+    for (QTreeWidgetItem* item = Contents->topLevelItemCount() ? Contents->topLevelItem(0)
+                                                               : nullptr;
+         start.isEmpty() && item; item = Contents->itemBelow(item))
+        start = item->data(0, Qt::UserRole).toUrl().toString();
+    Page->setSource(start.isEmpty()                    ? ObjectUrl(QStringLiteral("index.html"))
+                    : start.startsWith(kScheme + u':') ? QUrl(start)
+                                                       : ObjectUrl(start));
+
+    // A comfortable reading size that still fits small screens.
+    QSize size(900, 640);
+    if (const QScreen* where = QGuiApplication::primaryScreen())
+        size = size.boundedTo(where->availableGeometry().size() * 9 / 10);
+    resize(size);
+    Page->setFocus();
+}
+
+HelpWindow::~HelpWindow() {
+    // The page refers to the file; it must go first.
+    delete centralWidget();
+}
+
+void HelpWindow::BuildContents() {
+    std::string hhc;
+    std::string name = file_->ContentsFile();
+    if (name.empty()) name = QFileInfo(path_).completeBaseName().toStdString() + ".hhc";
+    if (!file_->Read(name, hhc)) return;
+    // Each entry hangs under the last entry one level up; a jump of several
+    // levels down is taken as one.
+    std::vector<QTreeWidgetItem*> parents;
+    for (const ContentsEntry& entry : ParseContents(hhc)) {
+        const auto depth =
+            std::min<std::size_t>(static_cast<std::size_t>(entry.depth), parents.size());
+        parents.resize(depth);
+        auto* item =
+            parents.empty() ? new QTreeWidgetItem(Contents) : new QTreeWidgetItem(parents.back());
+        item->setText(0, QString::fromStdString(entry.name));
+        if (!entry.local.empty())
+            item->setData(0, Qt::UserRole, ObjectUrl(QString::fromStdString(entry.local)));
+        parents.push_back(item);
+    }
+    for (int i = 0; i < Contents->topLevelItemCount(); ++i)
+        Contents->topLevelItem(i)->setExpanded(true);
+}
+
+void HelpWindow::FollowLink(const QUrl& url) {
+    const QString text = url.toString();
+    if (url.scheme() == kScheme) {
+        Page->setSource(url);
+    } else if (text.startsWith(QStringLiteral("ms-its:"), Qt::CaseInsensitive) ||
+               text.startsWith(QStringLiteral("mk:@MSITStore:"), Qt::CaseInsensitive)) {
+        Page->setSource(ObjectUrl(text));
+    } else if (!url.scheme().isEmpty()) {
+        // Web addresses and mail go to the desktop, as the About window's links do.
+        OpenUrl(url);
+    }
+}
+
+void HelpWindow::ShowItemPage(QTreeWidgetItem* item) {
+    if (!item) return;
+    const QUrl url = item->data(0, Qt::UserRole).toUrl();
+    if (url.isValid() && url != Page->source()) Page->setSource(url);
+}
+
+void HelpWindow::MarkContents(const QUrl& url) {
+    const QUrl page = WithoutFragment(url);
+    const QSignalBlocker quiet(Contents);
+    for (QTreeWidgetItemIterator it(Contents); *it; ++it) {
+        const QUrl target = WithoutFragment((*it)->data(0, Qt::UserRole).toUrl());
+        if (target.isValid() && target.path().compare(page.path(), Qt::CaseInsensitive) == 0) {
+            Contents->setCurrentItem(*it);
+            Contents->scrollToItem(*it);
+            return;
+        }
+    }
+}
+
+}  // namespace ovlanta
