@@ -1,13 +1,13 @@
 // The deck as the build makes it from the project's own texts and help
 // sources, generated twice into fresh folders.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <map>
 #include <set>
 
 #include "deck_run.h"
+#include "engine/text_codec.h"
 #include "media/avi_reader.h"
 #include "media/jpeg_decode.h"
 
@@ -92,18 +92,14 @@ TEST_F(DeckOutput, EveryPictureIsAJpegOfItsExactSizeAndTheyAllDiffer) {
     }
 }
 
-// Windows-1251 back to UTF-8, with iconv, independent of the generator's code.
+// Windows-1251 back to UTF-8 as it is (strictly: a byte with no character
+// fails), by a direction of the iconv wrapper the generator does not use.
 std::string FromCp1251(const std::string& in) {
-    iconv_t cd = iconv_open("UTF-8", "CP1251");
-    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
-    std::string out(in.size() * 3 + 4, '\0');
-    char* src = const_cast<char*>(in.data());
-    char* dst = out.data();
-    std::size_t srcLeft = in.size(), dstLeft = out.size();
-    const std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    iconv_close(cd);
-    EXPECT_NE(r, static_cast<std::size_t>(-1)) << "not valid Windows-1251";
-    out.resize(out.size() - dstLeft);
+    ovlanta::TextConverter cd("UTF-8", "CP1251");
+    EXPECT_TRUE(cd.ok());
+    std::string out;
+    std::size_t stoppedAt = 0;
+    EXPECT_EQ(cd.Append(in, out, stoppedAt), 0) << "not valid Windows-1251 at byte " << stoppedAt;
     return out;
 }
 
