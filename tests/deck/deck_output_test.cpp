@@ -6,10 +6,10 @@
 #include <map>
 #include <set>
 
-#include "deck_run.h"
 #include "engine/text_codec.h"
 #include "media/avi_reader.h"
 #include "media/jpeg_decode.h"
+#include "tests/deck/deck_run.h"
 
 namespace deck_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "deck_run.h"
+#include "tests/deck/deck_run.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
