@@ -17,8 +17,8 @@ namespace {
 
 class NullView : public CardView {
   public:
-    void ShowPlacePicture(int, const std::string&) override {}
-    void ShowLargePicture(const std::string&) override {}
+    void ShowPlacePicture(int, int, const std::string&) override {}
+    void ShowLargePicture(int, const std::string&) override {}
     void ClearReading() override {}
     void SetReading(const std::string&) override {}
     void EnableStart(bool) override {}

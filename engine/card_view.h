@@ -20,10 +20,11 @@ class PictureError : public std::runtime_error {
 class CardView {
   public:
     virtual ~CardView() = default;
-    // place 1..22; file is a deck name such as "card\01.jpg". May throw PictureError.
-    virtual void ShowPlacePicture(int place, const std::string& file) = 0;
-    // May throw PictureError.
-    virtual void ShowLargePicture(const std::string& file) = 0;
+    // place 1..22; card 1..22, or 0 for the back; file is the deck name of its
+    // picture such as "card\01.jpg". May throw PictureError.
+    virtual void ShowPlacePicture(int place, int card, const std::string& file) = 0;
+    // card 1..22, or 0 for the back. May throw PictureError.
+    virtual void ShowLargePicture(int card, const std::string& file) = 0;
     virtual void ClearReading() = 0;
     // UTF-8 text; CR LF pairs are line breaks; the view scrolls to the top.
     virtual void SetReading(const std::string& text) = 0;
@@ -31,7 +32,9 @@ class CardView {
     virtual void EnableStop(bool enabled) = 0;
     // code 5..9
     virtual void CheckSpreadType(int code, bool checked) = 0;
-    // Modal box with OK and no icon; the main window stays enabled.
+    // Box with OK and no icon. It returns at once, before the box is answered,
+    // so the command that calls it has ended by the time anything else runs;
+    // the main window stays enabled.
     virtual void Message(const std::string& text, const std::string& caption) = 0;
 };
 

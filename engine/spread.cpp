@@ -60,9 +60,9 @@ void Spread::ResetSpread() {
     s.DeckShown = 0;
 
     const std::string smallBack(kSmallBackFile);
-    for (int n = 1; n <= kCardCount; ++n) view_.ShowPlacePicture(n, smallBack);
+    for (int n = 1; n <= kCardCount; ++n) view_.ShowPlacePicture(n, 0, smallBack);
     view_.ClearReading();
-    view_.ShowLargePicture(std::string(kLargeBackFile));
+    view_.ShowLargePicture(0, std::string(kLargeBackFile));
     view_.EnableStart(true);
     view_.EnableStop(false);
 }
@@ -91,7 +91,7 @@ void Spread::ShowDeck() {
     // Marked first: if a picture fails half way, the next Start still clears
     // the faces that did appear.
     state_.DeckShown = 1;
-    for (int n = 1; n <= kCardCount; ++n) view_.ShowPlacePicture(n, state_.FaceFileNames[n]);
+    for (int n = 1; n <= kCardCount; ++n) view_.ShowPlacePicture(n, n, state_.FaceFileNames[n]);
 }
 
 void Spread::Start() {
@@ -141,7 +141,7 @@ void Spread::Stop() {
     s.SlotTaken[place] = 1;
     s.FixedCards[a] = static_cast<std::uint8_t>(v);
 
-    view_.ShowPlacePicture(place, s.FaceFileNames[v]);
+    view_.ShowPlacePicture(place, v, s.FaceFileNames[v]);
 
     const bool firstLineOnly = s.SpreadType == 9;
     const auto lines = ReadTextLines(TextFileName(s.TextPrefix, v, s.SpreadType),
@@ -151,14 +151,13 @@ void Spread::Stop() {
             view_.EnableStop(false);
             view_.EnableStart(false);
         }
-        // Last: the window may run events while the box is up.
         view_.Message(std::string(kOpenFailedText), std::string(kOpenFailedCaption));
         return;
     }
     s.ReadingText = PrependEntry(BuildEntry(s.SpreadType, s.DrawCount, *lines), s.ReadingHistory);
     s.ReadingHistory = s.ReadingText;
     view_.SetReading(s.ReadingText);
-    view_.ShowLargePicture(LargeFaceName(v));
+    view_.ShowLargePicture(v, LargeFaceName(v));
     ButtonsAfterDraw();
 }
 

@@ -43,7 +43,8 @@ Tmainw::Tmainw(std::chrono::milliseconds stopPause) {
 }
 
 Tmainw::~Tmainw() {
-    // The worker must end before the view it reports to goes away.
+    // The spread holds a reference to the view, so it goes first; its
+    // destructor joins the worker, which touches only the spread's state.
     spread_.reset();
 }
 

@@ -1,9 +1,9 @@
 #include "ui/error_report.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include "engine/card_view.h"
+#include "ui/message_box.h"
 
 namespace ovlanta {
 
@@ -18,10 +18,17 @@ QString ErrorText(const std::exception& e) {
 }
 
 void ReportError(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok,
-                    parent);
-    box.setObjectName(QStringLiteral("ErrorReport"));
-    box.exec();
+    // Modal, as the platform's report: it runs its own event loop, but only
+    // once the command has unwound to its handler, and the main window takes
+    // no clicks while it is up, so nothing can enter the spread meanwhile.
+    MessageBoxRequest request;
+    request.title = QApplication::applicationName();
+    request.text = text;
+    request.icon = QMessageBox::Critical;
+    request.parent = parent;
+    request.modal = true;
+    request.objectName = QStringLiteral("ErrorReport");
+    ShowMessageBox(request);
 }
 
 }  // namespace ovlanta

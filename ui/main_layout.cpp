@@ -113,11 +113,11 @@ void Tmainw::BuildControls() {
     Animate1->setAccessibleDescription(QStringLiteral("Горящая свеча"));
 
     for (int n = 1; n <= kCardCount; ++n) {
-        const QString name = PlaceAccessibleName(n, std::string(kSmallBackFile));
+        const QString name = PlaceAccessibleName(n, 0);
         Image.at(static_cast<std::size_t>(n))->setAccessibleName(name);
         Image.at(static_cast<std::size_t>(n))->setAccessibleDescription(name);
     }
-    const QString largeName = LargeAccessibleName(std::string(kLargeBackFile));
+    const QString largeName = LargeAccessibleName(0);
     Image[23]->setAccessibleName(largeName);
     Image[23]->setAccessibleDescription(largeName);
 

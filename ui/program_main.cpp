@@ -1,35 +1,13 @@
-// Start-up: the application, the main window (which opens the candle and
-// sets up the spread), the hidden About window, and the message loop.
+// The program: start-up, then the message loop until the main window closes.
 #include <QApplication>
-#include <QMessageBox>
-#include <memory>
 
-#include "ui/Main.h"
-#include "ui/about.h"
-#include "ui/app_info.h"
+#include "ui/startup.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    // The title also heads error reports.
-    ovlanta::SetApplicationTitle();
-
-    std::unique_ptr<ovlanta::Tmainw> mainw;
-    try {
-        mainw = std::make_unique<ovlanta::Tmainw>();
-    } catch (const ovlanta::ClipOpenError& e) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"),
-                        QString::fromUtf8(e.what()), QMessageBox::Ok);
-        box.exec();
-        return 1;
-    }
-    ovlanta::TwAbout wAbout(mainw.get());
-    mainw->SetAboutWindow(&wAbout);
-    QObject::connect(mainw.get(), &ovlanta::Tmainw::Closed, &app, &QCoreApplication::quit,
+    const std::unique_ptr<ovlanta::ProgramWindows> windows = ovlanta::StartProgram();
+    if (!windows) return 1;
+    QObject::connect(windows->mainw.get(), &ovlanta::Tmainw::Closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-
-    mainw->show();
-    mainw->CenterOnScreen();
-    mainw->raise();
-    mainw->activateWindow();
     return QApplication::exec();
 }

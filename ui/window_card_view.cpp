@@ -1,18 +1,14 @@
 #include "ui/window_card_view.h"
 
 #include <QAction>
-#include <QEventLoop>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <charconv>
-#include <optional>
-#include <string_view>
 
 #include "engine/path_lookup.h"
 #include "ui/memo_text.h"
+#include "ui/message_box.h"
 #include "ui/picture_loader.h"
 
 namespace ovlanta {
@@ -29,35 +25,18 @@ QImage LoadOrThrow(const std::string& file) {
     return image;
 }
 
-// "card\12.jpg" -> 12; backs and anything else -> nullopt.
-std::optional<int> CardOfLargeFaceName(std::string_view file) {
-    constexpr std::string_view prefix = "card\\";
-    constexpr std::string_view suffix = ".jpg";
-    if (file.size() <= prefix.size() + suffix.size() || !file.starts_with(prefix) ||
-        !file.ends_with(suffix))
-        return std::nullopt;
-    const std::string_view digits =
-        file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
-    if (digits.front() == '0') return std::nullopt;
-    int card = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), card);
-    if (ec != std::errc{} || end != digits.data() + digits.size() || card < 1 || card > kCardCount)
-        return std::nullopt;
-    return card;
-}
-
-QString CardWords(std::optional<int> card) {
-    return card ? QStringLiteral("карта %1").arg(*card) : QStringLiteral("рубашка");
+QString CardWords(int card) {
+    return card != 0 ? QStringLiteral("карта %1").arg(card) : QStringLiteral("рубашка");
 }
 
 }  // namespace
 
-QString PlaceAccessibleName(int place, const std::string& file) {
-    return QStringLiteral("Место %1: ").arg(place) + CardWords(CardOfSmallFaceName(file));
+QString PlaceAccessibleName(int place, int card) {
+    return QStringLiteral("Место %1: ").arg(place) + CardWords(card);
 }
 
-QString LargeAccessibleName(const std::string& file) {
-    return QStringLiteral("Толкуемая карта: ") + CardWords(CardOfLargeFaceName(file));
+QString LargeAccessibleName(int card) {
+    return QStringLiteral("Толкуемая карта: ") + CardWords(card);
 }
 
 void ShowPicture(QLabel* label, const QImage& image) {
@@ -71,6 +50,11 @@ void ShowPicture(QLabel* label, const QPixmap& pixmap) {
 
 WindowCardView::WindowCardView(const CardViewWidgets& widgets) : w_(widgets) {}
 
+WindowCardView::~WindowCardView() {
+    // Boxes still up have no owner window to take them along.
+    for (const QPointer<QMessageBox>& box : boxes_) delete box.data();
+}
+
 QPixmap WindowCardView::PixmapOf(const QImage& image) {
     // The loader hands out the same decoded image for an unchanged file, so
     // the 22 backs of a reset share one conversion and one pixmap.
@@ -82,17 +66,17 @@ QPixmap WindowCardView::PixmapOf(const QImage& image) {
     return slot.second;
 }
 
-void WindowCardView::ShowPlacePicture(int place, const std::string& file) {
+void WindowCardView::ShowPlacePicture(int place, int card, const std::string& file) {
     QLabel* label = w_.places.at(static_cast<std::size_t>(place));
     ShowPicture(label, PixmapOf(LoadOrThrow(file)));
-    const QString name = PlaceAccessibleName(place, file);
+    const QString name = PlaceAccessibleName(place, card);
     label->setAccessibleName(name);
     label->setAccessibleDescription(name);
 }
 
-void WindowCardView::ShowLargePicture(const std::string& file) {
+void WindowCardView::ShowLargePicture(int card, const std::string& file) {
     ShowPicture(w_.large, PixmapOf(LoadOrThrow(file)));
-    const QString name = LargeAccessibleName(file);
+    const QString name = LargeAccessibleName(card);
     w_.large->setAccessibleName(name);
     w_.large->setAccessibleDescription(name);
 }
@@ -127,14 +111,13 @@ void WindowCardView::CheckSpreadType(int code, bool checked) {
 }
 
 void WindowCardView::Message(const std::string& text, const std::string& caption) {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption),
-                    QString::fromStdString(text), QMessageBox::Ok);
-    box.setObjectName(QStringLiteral("MessageBox"));
-    box.setWindowModality(Qt::NonModal);
-    QEventLoop loop;
-    QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
-    box.show();
-    loop.exec();
+    MessageBoxRequest request;
+    request.title = QString::fromStdString(caption);
+    request.text = QString::fromStdString(text);
+    request.modal = false;
+    request.objectName = QStringLiteral("MessageBox");
+    std::erase_if(boxes_, [](const QPointer<QMessageBox>& box) { return box.isNull(); });
+    if (QPointer<QMessageBox> box = ShowMessageBox(request)) boxes_.push_back(box);
 }
 
 }  // namespace ovlanta

@@ -1,10 +1,13 @@
 #pragma once
 // The spread's display operations carried out on the main window's controls.
+#include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/card_files.h"
 #include "engine/card_view.h"
@@ -31,16 +34,19 @@ struct CardViewWidgets {
 class WindowCardView : public CardView {
   public:
     explicit WindowCardView(const CardViewWidgets& widgets);
+    ~WindowCardView() override;
+    WindowCardView(const WindowCardView&) = delete;
+    WindowCardView& operator=(const WindowCardView&) = delete;
 
-    void ShowPlacePicture(int place, const std::string& file) override;
-    void ShowLargePicture(const std::string& file) override;
+    void ShowPlacePicture(int place, int card, const std::string& file) override;
+    void ShowLargePicture(int card, const std::string& file) override;
     void ClearReading() override;
     void SetReading(const std::string& text) override;
     void EnableStart(bool enabled) override;
     void EnableStop(bool enabled) override;
     void CheckSpreadType(int code, bool checked) override;
-    // A box owned by no window and not modal: the command waits for it in a
-    // local event loop while the main window keeps taking clicks.
+    // A box owned by no window and not modal, left up on its own: the command
+    // has ended before any click, on the box or on the window, is handled.
     void Message(const std::string& text, const std::string& caption) override;
 
   private:
@@ -50,14 +56,17 @@ class WindowCardView : public CardView {
     // The last few conversions, by the decoded image's identity.
     std::array<std::pair<qint64, QPixmap>, 4> pixmaps_{};
     std::size_t nextPixmap_ = 0;
+    // The messages still on view.
+    std::vector<QPointer<QMessageBox>> boxes_;
 };
 
 // Shows an image in a picture control at its own size, keeping the top-left corner.
 void ShowPicture(QLabel* label, const QImage& image);
 void ShowPicture(QLabel* label, const QPixmap& pixmap);
 
-// Accessible names: "Место 5: карта 12", "Место 5: рубашка", and for the large picture.
-QString PlaceAccessibleName(int place, const std::string& file);
-QString LargeAccessibleName(const std::string& file);
+// Accessible names: "Место 5: карта 12", "Место 5: рубашка" (card 0), and for
+// the large picture.
+QString PlaceAccessibleName(int place, int card);
+QString LargeAccessibleName(int card);
 
 }  // namespace ovlanta

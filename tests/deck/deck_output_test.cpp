@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
-#include "engine/text_codec.h"
 #include "media/avi_reader.h"
 #include "media/jpeg_decode.h"
 #include "tests/deck/deck_run.h"
 
 namespace deck_test {
 namespace {
+
+// Mean difference per channel, in levels, below which a twin averaged down
+// counts as its picture.
+constexpr double kTwinLikeness = 12;
 
 class DeckOutput : public ::testing::Test {
   protected:
@@ -59,30 +63,46 @@ TEST_F(DeckOutput, SecondRunWritesTheSameFilesByteForByte) {
     for (const auto& [name, bytes] : a) EXPECT_TRUE(bytes == b.at(name)) << name << " differs";
 }
 
+ovlanta::DecodedPicture Decode(const fs::path& file) {
+    const std::string bytes = ReadBytes(file);
+    ovlanta::DecodedPicture pic;
+    std::string error;
+    EXPECT_TRUE(ovlanta::DecodeJpeg(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                    bytes.size(), pic, error))
+        << file << ": " << error;
+    return pic;
+}
+
 struct PictureCase {
     std::string file;
     unsigned width, height;
+    bool small;      // drawn with the small picture's layout
+    unsigned ratio;  // 1, or 2 for a twin
+    bool back = false;
 };
 
+// Every picture and its "@2x" twin at twice the width and height.
 std::vector<PictureCase> AllPictures() {
-    std::vector<PictureCase> cases = {{"card/0000.jpg", 75, 136}, {"card/00000.jpg", 150, 272}};
-    for (int n = 1; n <= 22; ++n) {
-        cases.push_back({"card/0" + std::to_string(n) + ".jpg", 75, 136});
-        cases.push_back({"card/" + std::to_string(n) + ".jpg", 150, 272});
+    std::vector<PictureCase> cases;
+    for (unsigned ratio : {1u, 2u}) {
+        const std::string suffix = ratio == 1 ? ".jpg" : "@2x.jpg";
+        const unsigned w = 75 * ratio, h = 136 * ratio;
+        cases.push_back({"card/0000" + suffix, w, h, true, ratio, true});
+        cases.push_back({"card/00000" + suffix, 2 * w, 2 * h, false, ratio, true});
+        for (int n = 1; n <= 22; ++n) {
+            cases.push_back({"card/0" + std::to_string(n) + suffix, w, h, true, ratio});
+            cases.push_back({"card/" + std::to_string(n) + suffix, 2 * w, 2 * h, false, ratio});
+        }
     }
     return cases;
 }
 
-TEST_F(DeckOutput, EveryPictureIsAJpegOfItsExactSizeAndTheyAllDiffer) {
+TEST_F(DeckOutput, EveryPictureAndTwinIsAJpegOfItsExactSizeAndTheyAllDiffer) {
     std::set<std::vector<std::uint8_t>> seen;
     for (const PictureCase& c : AllPictures()) {
         SCOPED_TRACE(c.file);
-        const std::string bytes = ReadBytes(Deck() / c.file);
-        ovlanta::DecodedPicture pic;
-        std::string error;
-        ASSERT_TRUE(ovlanta::DecodeJpeg(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                        bytes.size(), pic, error))
-            << error;
+        const ovlanta::DecodedPicture pic = Decode(Deck() / c.file);
+        ASSERT_FALSE(pic.rgb.empty());
         EXPECT_EQ(pic.width, c.width);
         EXPECT_EQ(pic.height, c.height);
         // A picture is drawn, not a flat fill: its pixels span a wide range.
@@ -92,14 +112,94 @@ TEST_F(DeckOutput, EveryPictureIsAJpegOfItsExactSizeAndTheyAllDiffer) {
     }
 }
 
-// Windows-1251 back to UTF-8 as it is (strictly: a byte with no character
-// fails), by a direction of the iconv wrapper the generator does not use.
+// A twin shows the same card as its picture: averaged down two to one it
+// comes within a few levels of it. A twin drawn with the other layout, or
+// shifted, is tens of levels away.
+TEST_F(DeckOutput, TwinAveragedDownMatchesItsPicture) {
+    for (const PictureCase& c : AllPictures()) {
+        if (c.ratio != 2) continue;
+        SCOPED_TRACE(c.file);
+        const std::string base = c.file.substr(0, c.file.size() - 7) + ".jpg";
+        const ovlanta::DecodedPicture twin = Decode(Deck() / c.file);
+        const ovlanta::DecodedPicture one = Decode(Deck() / base);
+        ASSERT_EQ(twin.width, 2 * one.width);
+        ASSERT_EQ(twin.height, 2 * one.height);
+        double total = 0;
+        for (unsigned y = 0; y < one.height; ++y)
+            for (unsigned x = 0; x < one.width; ++x)
+                for (unsigned k = 0; k < 3; ++k) {
+                    auto at = [&](unsigned tx, unsigned ty) {
+                        return twin.rgb[(std::size_t{ty} * twin.width + tx) * 3 + k];
+                    };
+                    const double mean = (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) +
+                                         at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1)) /
+                                        4.0;
+                    total += std::abs(mean - one.rgb[(std::size_t{y} * one.width + x) * 3 + k]);
+                }
+        EXPECT_LT(total / (one.width * one.height * 3.0), kTwinLikeness);
+    }
+}
+
+// The ribbon under the medallion of every face, in the 300 x 544 units the
+// faces are drawn in: a band whose ends are notched to its centre line, with
+// a gold edge of width pen.
+struct Ribbon {
+    double left, top, right, bottom, notch, pen;
+
+    // How far the notch reaches in from the band's ends at row y.
+    double Depth(double y) const {
+        const double half = (bottom - top) / 2;
+        return notch * (1 - std::abs(y - (top + half)) / half);
+    }
+};
+constexpr Ribbon kSmallRibbon{16, 396, 284, 524, 22, 5};
+constexpr Ribbon kLargeRibbon{24, 414, 276, 502, 22, 3};
+// No letter comes nearer the inner side of the gold edge at a notch tip than
+// this, in the same units: over a pixel on the small picture, 2.5 on the
+// large, twice that on the twins.
+constexpr double kNameClearance = 5;
+
+// Names are set in cream; the ribbons stay far below this in at least one
+// channel (only where the gold edge blurs into them could they come near).
+bool IsLetter(const std::uint8_t* px) {
+    return std::min({px[0], px[1], px[2]}) >= 150;
+}
+
+TEST_F(DeckOutput, RibbonNamesKeepClearOfTheNotchedEnds) {
+    for (const PictureCase& c : AllPictures()) {
+        if (c.back) continue;
+        SCOPED_TRACE(c.file);
+        const ovlanta::DecodedPicture pic = Decode(Deck() / c.file);
+        ASSERT_EQ(pic.width, c.width);
+        const Ribbon& r = c.small ? kSmallRibbon : kLargeRibbon;
+        const double scale = c.width / 300.0;
+        // Pixels count from a pixel clear of the gold edge, which a pixel's
+        // blur would otherwise bring into the name's colour range.
+        const double clear = r.pen / 2 + 1 / scale;
+        const double leftTip = r.left + r.notch + r.pen / 2;
+        const double rightTip = r.right - r.notch - r.pen / 2;
+        int letters = 0;
+        double nearest = 1e9;
+        for (unsigned y = 0; y < pic.height; ++y) {
+            const double cy = (y + 0.5) / scale;
+            if (cy < r.top + clear || cy > r.bottom - clear) continue;
+            for (unsigned x = 0; x < pic.width; ++x) {
+                const double cx = (x + 0.5) / scale;
+                if (cx < r.left + r.Depth(cy) + clear || cx > r.right - r.Depth(cy) - clear)
+                    continue;
+                if (!IsLetter(&pic.rgb[(std::size_t{y} * pic.width + x) * 3])) continue;
+                ++letters;
+                nearest = std::min({nearest, cx - leftTip, rightTip - cx});
+            }
+        }
+        EXPECT_GT(letters, 20) << "no name on the ribbon";
+        EXPECT_GE(nearest, kNameClearance);
+    }
+}
+
 std::string FromCp1251(const std::string& in) {
-    ovlanta::TextConverter cd("UTF-8", "CP1251");
-    EXPECT_TRUE(cd.ok());
-    std::string out;
-    std::size_t stoppedAt = 0;
-    EXPECT_EQ(cd.Append(in, out, stoppedAt), 0) << "not valid Windows-1251 at byte " << stoppedAt;
+    std::string out, error;
+    EXPECT_TRUE(Cp1251ToUtf8Strict(in, out, error)) << error;
     return out;
 }
 

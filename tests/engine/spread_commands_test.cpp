@@ -115,7 +115,7 @@ TEST_F(SpreadCommands, ShowDeckShowsEveryFaceOnItsPlaceAndNothingElse) {
     spread->ShowDeck();
     std::vector<ViewCall> expected;
     for (int n = 1; n <= kCardCount; ++n)
-        expected.push_back({K::Place, n, SmallFaceName(n), {}, false});
+        expected.push_back({K::Place, n, SmallFaceName(n), {}, false, n});
     EXPECT_EQ(view->calls, expected);
     EXPECT_EQ(spread->State().DeckShown, 1);
     EXPECT_EQ(spread->State().ReadingHistory, reading);

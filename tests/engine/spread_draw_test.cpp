@@ -50,9 +50,9 @@ TEST_F(SpreadDraw, FullSpreadOfMixedTypes) {
         EXPECT_EQ(st.ReadingText, expectedReading);
         EXPECT_EQ(st.ReadingHistory, expectedReading);
 
-        std::vector<ViewCall> expected = {{K::Place, s, SmallFaceName(v), {}, false},
+        std::vector<ViewCall> expected = {{K::Place, s, SmallFaceName(v), {}, false, v},
                                           {K::Reading, 0, expectedReading, {}, false},
-                                          {K::Large, 0, LargeFaceName(v), {}, false},
+                                          {K::Large, 0, LargeFaceName(v), {}, false, v},
                                           {K::Stop, 0, {}, {}, false},
                                           {K::Start, 0, {}, {}, true}};
         if (k == kCardCount) expected.push_back({K::Start, 0, {}, {}, false});

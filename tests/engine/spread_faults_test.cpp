@@ -49,7 +49,7 @@ TEST_F(TextMissing, CardStaysDrawnButReadingAndButtonsStay) {
     const int v = LastFaceShown();
     ASSERT_NE(v, 0);
     EXPECT_EQ(view->calls,
-              (std::vector<ViewCall>{{K::Place, LastPlaceShown(), SmallFaceName(v), {}, false},
+              (std::vector<ViewCall>{{K::Place, LastPlaceShown(), SmallFaceName(v), {}, false, v},
                                      kOpenFailed}));
     const SpreadState& st = spread->State();
     EXPECT_EQ(st.CardDrawn[v], 1);
@@ -79,7 +79,7 @@ TEST_F(TextMissing, LastCardFailingLeavesTheSpreadFull) {
     spread->Stop();
     const int v = LastFaceShown();
     EXPECT_EQ(view->calls,
-              (std::vector<ViewCall>{{K::Place, LastPlaceShown(), SmallFaceName(v), {}, false},
+              (std::vector<ViewCall>{{K::Place, LastPlaceShown(), SmallFaceName(v), {}, false, v},
                                      {K::Stop, 0, {}, {}, false},
                                      {K::Start, 0, {}, {}, false},
                                      kOpenFailed}));

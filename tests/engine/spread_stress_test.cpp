@@ -88,6 +88,8 @@ TEST_P(SpreadStress, InvariantsHoldAfterEveryCommand) {
         ASSERT_EQ(st.ReadingText, st.ReadingHistory);
         for (const auto& c : view->calls) {
             if (c.kind != ViewCall::Place) continue;
+            // The card handed with a picture is the one its file shows.
+            ASSERT_EQ(c.card, CardOfSmallFaceName(c.text).value_or(0)) << c;
             // A face on a place is either the deck laid out or a drawn card on a taken place.
             if (const auto card = CardOfSmallFaceName(c.text); card && st.DeckShown == 0) {
                 ASSERT_EQ(st.CardDrawn[*card], 1);

@@ -14,17 +14,17 @@ std::ostream& operator<<(std::ostream& os, const ViewCall& c) {
     static const char* const names[] = {"Place", "Large", "Clear", "Reading",
                                         "Start", "Stop",  "Check", "Message"};
     return os << names[c.kind] << '(' << c.number << ", \"" << c.text << "\", \"" << c.caption
-              << "\", " << c.flag << ')';
+              << "\", " << c.flag << ", card " << c.card << ')';
 }
 
-void RecordingView::ShowPlacePicture(int place, const std::string& file) {
-    calls.push_back({ViewCall::Place, place, file, {}, false});
+void RecordingView::ShowPlacePicture(int place, int card, const std::string& file) {
+    calls.push_back({ViewCall::Place, place, file, {}, false, card});
     if (failOn && failOn(file)) throw PictureError(file, "cannot load " + file);
     places[place] = file;
 }
 
-void RecordingView::ShowLargePicture(const std::string& file) {
-    calls.push_back({ViewCall::Large, 0, file, {}, false});
+void RecordingView::ShowLargePicture(int card, const std::string& file) {
+    calls.push_back({ViewCall::Large, 0, file, {}, false, card});
     if (failOn && failOn(file)) throw PictureError(file, "cannot load " + file);
     large = file;
 }

@@ -20,6 +20,7 @@ struct ViewCall {
     std::string text;  // file, reading or message text
     std::string caption;
     bool flag = false;  // enable / check
+    int card = 0;       // the card a picture shows, 0 for a back
     bool operator==(const ViewCall&) const = default;
 };
 std::ostream& operator<<(std::ostream& os, const ViewCall& c);
@@ -28,8 +29,8 @@ std::ostream& operator<<(std::ostream& os, const ViewCall& c);
 // calls whose file satisfies failOn throw PictureError and change nothing shown.
 class RecordingView : public CardView {
   public:
-    void ShowPlacePicture(int place, const std::string& file) override;
-    void ShowLargePicture(const std::string& file) override;
+    void ShowPlacePicture(int place, int card, const std::string& file) override;
+    void ShowLargePicture(int card, const std::string& file) override;
     void ClearReading() override;
     void SetReading(const std::string& text) override;
     void EnableStart(bool enabled) override;

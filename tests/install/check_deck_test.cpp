@@ -159,7 +159,39 @@ const DeckCase kDeckCases[] = {
     {"HelpDocumentNotChm",
      [](const fs::path& d) { WriteBytes(d / "Help/hlp.chm", "<html><body>help</body></html>"); }, 1,
      "Help/hlp.chm", "ITSF"},
+    // Twins ("@2x") may be missing; one that is there must load at twice the size.
+    {"MissingTwin", [](const fs::path& d) { fs::remove(d / "card/7@2x.jpg"); }, 0, "", ""},
+    {"NoTwinsAtAll",
+     [](const fs::path& d) {
+         for (const auto& e : fs::directory_iterator(d / "card"))
+             if (e.path().filename().string().find("@2x") != std::string::npos) fs::remove(e);
+     },
+     0, "", ""},
+    {"LargeTwinAtOneX",
+     [](const fs::path& d) {
+         fs::copy_file(d / "card/5.jpg", d / "card/5@2x.jpg", fs::copy_options::overwrite_existing);
+     },
+     1, "card/5@2x.jpg", "is 150x272, should be 300x544"},
+    {"SmallTwinAtOneX",
+     [](const fs::path& d) {
+         fs::copy_file(d / "card/03.jpg", d / "card/03@2x.jpg",
+                       fs::copy_options::overwrite_existing);
+     },
+     1, "card/03@2x.jpg", "is 75x136, should be 150x272"},
+    {"TruncatedBackTwin", [](const fs::path& d) { Halve(d / "card/00000@2x.jpg"); }, 1,
+     "card/00000@2x.jpg", ""},
+    {"TwinNotJpeg",
+     [](const fs::path& d) { WriteBytes(d / "card/0000@2x.jpg", "not a picture\r\n"); }, 1,
+     "card/0000@2x.jpg", ""},
+    {"TwinIsFolder", [](const fs::path& d) { ReplaceWithFolder(d / "card/15@2x.jpg"); }, 1,
+     "card/15@2x.jpg", ""},
     {"UpperCaseCopy", [](const fs::path& d) { deck_test::UpperCaseTree(d); }, 0, "", ""},
+    {"UpperCaseCopyTruncatedTwin",
+     [](const fs::path& d) {
+         deck_test::UpperCaseTree(d);
+         Halve(d / "CARD/09@2X.JPG");
+     },
+     1, "card/09@2x.jpg", ""},
     {"UpperCaseCopyMissingFace",
      [](const fs::path& d) {
          deck_test::UpperCaseTree(d);
@@ -173,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, CheckDeckCase, testing::ValuesIn(kDeckCases),
                              return info.param.name;
                          });
 
-// An empty folder: every file of the deck is reported, each exactly once.
+// An empty folder: every file of the deck is reported, each exactly once, and
+// no missing twin is.
 TEST(CheckDeck, EmptyFolderNamesEveryDeckFile) {
     ScratchDir scratch;
     const CheckerRun run = RunChecker({scratch.path().string()});

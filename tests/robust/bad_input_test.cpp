@@ -20,9 +20,10 @@
 
 #include "engine/card_files.h"
 #include "engine/reading.h"
+#include "tests/harness/window_harness.h"
 #include "tests/robust/bad_files.h"
 #include "tests/robust/deck.h"
-#include "tests/robust/window_harness.h"
+#include "tests/robust/window_checks.h"
 #include "ui/Main.h"
 #include "ui/app_info.h"
 
@@ -30,6 +31,8 @@ namespace ovlanta::robust {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Program;
+using test::SeenBox;
 
 // Which deck files a row breaks: all of a kind, so whichever card is drawn meets it.
 enum class Target { SmallFaces, LargeFaces, SmallBack, Type9Texts };
@@ -269,10 +272,10 @@ Drawn NewlyDrawn(const SpreadState& s, const Snapshot& before) {
     return d;
 }
 
-void ExpectBoxes(const std::vector<CaughtBox>& boxes, Outcome outcome, const std::string& file) {
+void ExpectBoxes(const std::vector<SeenBox>& boxes, Outcome outcome, const std::string& file) {
     switch (outcome) {
         case Outcome::Normal:
-            for (const CaughtBox& b : boxes)
+            for (const SeenBox& b : boxes)
                 ADD_FAILURE() << "unexpected box: " << b.text.toStdString();
             break;
         case Outcome::PictureReport:
@@ -291,7 +294,10 @@ void ExpectBoxes(const std::vector<CaughtBox>& boxes, Outcome outcome, const std
             EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
             EXPECT_EQ(boxes[0].title.toStdString(), kOpenFailedCaption);
             EXPECT_EQ(boxes[0].text.toStdString(), kOpenFailedText);
-            EXPECT_TRUE(boxes[0].mainWindowEnabled);
+            // Owned by no window and not modal: the main window takes clicks.
+            EXPECT_TRUE(boxes[0].mainEnabled);
+            EXPECT_FALSE(boxes[0].parent);
+            EXPECT_FALSE(boxes[0].modal);
             break;
     }
 }
@@ -306,10 +312,9 @@ TEST_P(BadInput, ReportsGoesOnAndDrawsAgain) {
         const std::string why = row.skipWhy(deck);
         if (!why.empty()) GTEST_SKIP() << why;
     }
-    BoxCatcher catcher;
     Program program;
     Tmainw& w = program.W();
-    ExpectBoxes(catcher.Take(), row.atCreate, std::string(kSmallBackFile));
+    ExpectBoxes(program.TakeBoxes(), row.atCreate, std::string(kSmallBackFile));
     EXPECT_EQ(CheckInvariants(w, false), "");
     ASSERT_TRUE(w.BtnStart->isEnabled()) << "the activation enables Start whatever Create met";
 
@@ -322,7 +327,7 @@ TEST_P(BadInput, ReportsGoesOnAndDrawsAgain) {
     ASSERT_NE(d.place, 0) << "no place taken";
     EXPECT_EQ(CheckInvariants(w, false), "");
 
-    const std::vector<CaughtBox> boxes = catcher.Take();
+    const std::vector<SeenBox> boxes = program.TakeBoxes();
     std::string file;
     if (row.target == Target::SmallFaces) file = SmallFaceName(d.card);
     if (row.target == Target::LargeFaces) file = LargeFaceName(d.card);
@@ -357,7 +362,7 @@ TEST_P(BadInput, ReportsGoesOnAndDrawsAgain) {
     if (!w.BtnStop->isEnabled()) program.Start();
     program.Stop();
     const Drawn next = NewlyDrawn(s, mid);
-    EXPECT_TRUE(catcher.Take().empty());
+    EXPECT_TRUE(program.TakeBoxes().empty());
     ASSERT_NE(next.card, 0);
     EXPECT_NE(next.card, d.card);
     EXPECT_NE(next.place, d.place);
@@ -376,68 +381,6 @@ std::string RowName(const ::testing::TestParamInfo<Row>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BadInput, ::testing::ValuesIn(Rows()), RowName);
-
-}  // namespace
-}  // namespace ovlanta::robust
-
-namespace ovlanta::robust {
-namespace {
-
-// The "cannot open" box leaves the window taking clicks: a Stop clicked while
-// it shows draws again (a second box over the first), and a Reset clicked
-// while both show clears the spread under the two draws that wait for their
-// boxes. Neither may touch the spread after its box closes.
-TEST(BadInputReentry, ClicksWhileTheMessageShows) {
-    TempDeck deck;
-    for (const std::string& name : NamesOf(Target::Type9Texts)) deck.Remove(name);
-    Program program;
-    Tmainw& w = program.W();
-    std::vector<QMessageBox*> seen;
-    QTimer poll;
-    poll.setInterval(0);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(top);
-            if (!box || !box->isVisible()) continue;
-            if (std::find(seen.begin(), seen.end(), box) != seen.end()) continue;
-            seen.push_back(box);
-            // The clicks go through timers of their own: this one is busy
-            // until they return, and the boxes they show must still be seen.
-            if (seen.size() == 1) {
-                ASSERT_TRUE(w.BtnStop->isEnabled());
-                QTimer::singleShot(0, [&program] { program.Stop(); });
-            } else if (seen.size() == 2) {
-                QTimer::singleShot(0, [&program, &seen] {
-                    program.Reset();
-                    for (QMessageBox* b : seen) b->button(QMessageBox::Ok)->click();
-                });
-            } else {
-                ADD_FAILURE() << "more boxes than draws";
-                box->button(QMessageBox::Ok)->click();
-            }
-        }
-    });
-    poll.start();
-    program.Start();
-    program.Stop();
-    poll.stop();
-
-    ASSERT_EQ(seen.size(), 2u);
-    const SpreadState& s = w.SpreadCommands().State();
-    EXPECT_EQ(CheckInvariants(w, true), "");
-    EXPECT_EQ(std::count(s.CardDrawn.begin(), s.CardDrawn.end(), 1), 0) << "the reset holds";
-    EXPECT_TRUE(w.BtnStart->isEnabled());
-    EXPECT_FALSE(w.BtnStop->isEnabled());
-
-    for (const std::string& name : NamesOf(Target::Type9Texts))
-        Restore(deck, name, Target::Type9Texts);
-    BoxCatcher catcher;
-    program.Start();
-    program.Stop();
-    EXPECT_TRUE(catcher.Take().empty());
-    EXPECT_EQ(CheckInvariants(w, true), "");
-    EXPECT_EQ(std::count(s.CardDrawn.begin(), s.CardDrawn.end(), 1), 1);
-}
 
 }  // namespace
 }  // namespace ovlanta::robust

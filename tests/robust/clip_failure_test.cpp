@@ -7,13 +7,15 @@
 #include <functional>
 
 #include "engine/card_files.h"
+#include "tests/harness/window_harness.h"
 #include "tests/robust/bad_files.h"
 #include "tests/robust/deck.h"
-#include "tests/robust/window_harness.h"
 #include "ui/Main.h"
 
 namespace ovlanta::robust {
 namespace {
+
+using test::Program;
 
 struct ClipRow {
     const char* name;
@@ -50,15 +52,21 @@ class BadClip : public ::testing::TestWithParam<ClipRow> {};
 TEST_P(BadClip, WindowIsNotBuilt) {
     TempDeck deck;
     GetParam().breakClip(deck);
-    BoxCatcher catcher;
+    // The window itself throws, and shows nothing.
     try {
-        Program program;
+        Tmainw w;
         ADD_FAILURE() << "the window was built without a playable clip";
     } catch (const ClipOpenError& e) {
         EXPECT_STREQ(e.what(), "Cannot open AVI");
     }
-    // The report is the start-up's job; the window itself showed nothing.
-    EXPECT_TRUE(catcher.Take().empty());
+    // Start-up reports it, once, and makes no window.
+    Program program;
+    EXPECT_FALSE(program.Started());
+    const std::vector<test::SeenBox> boxes = program.TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Application Error"));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Cannot open AVI"));
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
     for (QWidget* top : QApplication::topLevelWidgets())
         EXPECT_FALSE(top->isVisible()) << top->metaObject()->className() << " left on view";
 }
@@ -67,10 +75,10 @@ TEST_P(BadClip, WindowIsNotBuilt) {
 // because of the clip alone.
 TEST(BadClip, GoodClipBuildsTheWindow) {
     TempDeck deck;
-    BoxCatcher catcher;
     Program program;
+    ASSERT_TRUE(program.Started());
     EXPECT_TRUE(program.W().isVisible());
-    EXPECT_TRUE(catcher.Take().empty());
+    EXPECT_TRUE(program.TakeBoxes().empty());
 }
 
 std::string ClipRowName(const ::testing::TestParamInfo<ClipRow>& info) {

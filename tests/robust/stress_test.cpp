@@ -15,8 +15,9 @@
 #include <string>
 
 #include "engine/card_files.h"
+#include "tests/harness/window_harness.h"
 #include "tests/robust/deck.h"
-#include "tests/robust/window_harness.h"
+#include "tests/robust/window_checks.h"
 #include "ui/Main.h"
 
 namespace ovlanta::robust {
@@ -54,8 +55,7 @@ TEST(Stress, RandomCommandsKeepTheSpreadConsistent) {
     const auto seed = static_cast<std::uint32_t>(EnvNumber("OVLANTA_STRESS_SEED", 20081222));
     std::mt19937 rng(seed);
     TempDeck deck;
-    BoxCatcher catcher;
-    Program program;
+    test::Program program;
     Tmainw& w = program.W();
     const SpreadState& s = w.SpreadCommands().State();
     ASSERT_EQ(CheckInvariants(w, true), "");
@@ -138,9 +138,9 @@ TEST(Stress, RandomCommandsKeepTheSpreadConsistent) {
             }
             case kAbout: {
                 what = "About";
-                const int closed = catcher.AboutClosed();
-                program.About();
-                EXPECT_EQ(catcher.AboutClosed(), closed + 1) << "the About window did not show";
+                const int closed = program.AboutClosed();
+                program.OpenAndCloseAbout();
+                EXPECT_EQ(program.AboutClosed(), closed + 1) << "the About window did not show";
                 EXPECT_EQ(Take(w), before) << "opening and closing About changed the spread";
                 ++abouts;
                 break;
@@ -148,7 +148,8 @@ TEST(Stress, RandomCommandsKeepTheSpreadConsistent) {
         }
         const std::string broken = CheckInvariants(w, true);
         ASSERT_EQ(broken, "") << "after command " << i << " (" << what << "), seed " << seed;
-        ASSERT_TRUE(catcher.Take().empty()) << "a box after command " << i << " (" << what << ")";
+        ASSERT_TRUE(program.TakeBoxes().empty())
+            << "a box after command " << i << " (" << what << ")";
         if (::testing::Test::HasFailure())
             FAIL() << "after command " << i << " (" << what << "), seed " << seed;
         if (i % 64 == 0) QApplication::processEvents();

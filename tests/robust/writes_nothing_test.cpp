@@ -16,8 +16,9 @@
 #include <string>
 
 #include "engine/card_files.h"
+#include "tests/harness/window_harness.h"
 #include "tests/robust/deck.h"
-#include "tests/robust/window_harness.h"
+#include "tests/robust/window_checks.h"
 #include "ui/Main.h"
 
 namespace fs = std::filesystem;
@@ -71,9 +72,9 @@ std::string Differences(const Tree& before, const Tree& after) {
     return out;
 }
 
-void Session(Program& program) {
+void Session(test::Program& program) {
     Tmainw& w = program.W();
-    program.About();
+    program.OpenAndCloseAbout();
     for (int draw = 1; draw <= kCardCount; ++draw) {
         program.SpreadType(kFirstSpreadType + draw % 5);
         program.Start();
@@ -83,7 +84,7 @@ void Session(Program& program) {
     EXPECT_FALSE(w.BtnStart->isEnabled());
     EXPECT_EQ(CheckInvariants(w, true), "");
     EXPECT_EQ(w.SpreadCommands().State().DrawCount, kCardCount);
-    program.About();
+    program.OpenAndCloseAbout();
     program.ShowDeck();
     program.Start();
     program.Stop();
@@ -95,11 +96,10 @@ void Session(Program& program) {
 TEST(WritesNothing, WholeSessionLeavesEveryFolderAsItWas) {
     ASSERT_NE(g_watched, nullptr);
     {
-        BoxCatcher catcher;
-        Program program;
+        test::Program program;
         Session(program);
-        EXPECT_TRUE(catcher.Take().empty());
-        EXPECT_EQ(catcher.AboutClosed(), 2);
+        EXPECT_TRUE(program.TakeBoxes().empty());
+        EXPECT_EQ(program.AboutClosed(), 2);
     }
     QApplication::processEvents();
     Tree after;

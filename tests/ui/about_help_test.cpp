@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "tests/harness/window_harness.h"
 #include "tests/ui/test_deck.h"
-#include "tests/ui/ui_test_support.h"
 #include "ui/app_info.h"
 #include "ui/shell_open.h"
 
@@ -28,13 +28,13 @@ class AboutHelpTest : public QObject {
   private slots:
     void init() {
         deck_ = std::make_unique<DeckDir>();
-        program_ = StartProgram();
+        program_ = std::make_unique<Program>();
         asked_.clear();
         SetUrlOpener([this](const QUrl& url) { asked_.push_back(url); });
     }
     void cleanup() {
         SetUrlOpener(nullptr);
-        program_ = Program{};
+        program_.reset();
         deck_.reset();
     }
 
@@ -46,13 +46,13 @@ class AboutHelpTest : public QObject {
 
   private:
     std::unique_ptr<DeckDir> deck_;
-    Program program_;
+    std::unique_ptr<Program> program_;
     std::vector<QUrl> asked_;
 };
 
 void AboutHelpTest::aboutOpensOnOkAndLeavesTheSpreadAlone() {
-    Tmainw& w = *program_.mainw;
-    TwAbout& about = *program_.about;
+    Tmainw& w = program_->W();
+    TwAbout& about = program_->About();
     QCOMPARE(about.objectName(), QStringLiteral("wAbout"));
     QCOMPARE(about.size(), QSize(306, 130));
     QVERIFY(about.windowFlags() & Qt::Tool);
@@ -98,7 +98,7 @@ void AboutHelpTest::aboutOpensOnOkAndLeavesTheSpreadAlone() {
 }
 
 void AboutHelpTest::aboutLinksOpenTheirPages() {
-    TwAbout& about = *program_.about;
+    TwAbout& about = program_->About();
     auto* memo = about.findChild<QTextEdit*>("MAbout");
     const QStringList lines = memo->toPlainText().split('\n');
     QCOMPARE(lines.size(), 2);
@@ -126,7 +126,7 @@ void AboutHelpTest::aboutLinksOpenTheirPages() {
         QVERIFY(about.isVisible());
         QTest::mouseClick(about.findChild<QPushButton*>("BtnOK"), Qt::LeftButton);
     });
-    MenuItem(*program_.mainw, "N11")->trigger();
+    MenuItem(program_->W(), "N11")->trigger();
     QVERIFY(!about.isVisible());
     // Shown, both lines fit in full and the links keep their designed places.
     QVERIFY2(widest > 0 && widest <= memoWidth, qPrintable(QString::number(widest)));
@@ -153,15 +153,15 @@ void AboutHelpTest::helpItemsOpenTheirDocuments_data() {
 void AboutHelpTest::helpItemsOpenTheirDocuments() {
     QFETCH(QString, item);
     QFETCH(QString, file);
-    MenuItem(*program_.mainw, qPrintable(item))->trigger();
+    MenuItem(program_->W(), qPrintable(item))->trigger();
     QCOMPARE(asked_.size(), std::size_t{1});
     QCOMPARE(asked_[0], QUrl::fromLocalFile(deck_->Path() + QLatin1Char('/') + file));
     for (QWidget* top : QApplication::topLevelWidgets())
-        QVERIFY2(top == program_.mainw.get() || !top->isVisible(), qPrintable(top->objectName()));
+        QVERIFY2(top == &program_->W() || !top->isVisible(), qPrintable(top->objectName()));
 }
 
 void AboutHelpTest::f1OnAHighlightedMenuItemOpensTheHelpFile() {
-    Tmainw& w = *program_.mainw;
+    Tmainw& w = program_->W();
     // F1 on the window or a control does nothing.
     QTest::keyClick(Button(w, "BtnStart"), Qt::Key_F1);
     QTest::keyClick(&w, Qt::Key_F1);

@@ -1,14 +1,18 @@
 // What the window does when the deck lets it down: a missing text, a missing
-// picture during a draw or during creation, and a missing candle.
+// picture during a draw or during creation, and a missing candle. The first
+// two run the real boxes, the others answer them through the harness.
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <vector>
 
+#include "tests/harness/window_harness.h"
 #include "tests/ui/test_deck.h"
-#include "tests/ui/ui_test_support.h"
 
 using namespace ovlanta;
 using namespace ovlanta::test;
@@ -36,7 +40,7 @@ class ErrorPathsTest : public QObject {
   private slots:
     void cleanup() { deck_.reset(); }
 
-    void missingTextIsReportedWithoutBlockingTheWindow();
+    void missingTextShowsABoxThatLeavesTheWindowFree();
     void missingLargePictureIsReportedAndTheProgramGoesOn();
     void missingBackDuringCreationStillOpensTheWindow();
     void missingCandleStopsTheWindowBeingBuilt();
@@ -45,33 +49,60 @@ class ErrorPathsTest : public QObject {
     std::unique_ptr<DeckDir> deck_;
 };
 
-void ErrorPathsTest::missingTextIsReportedWithoutBlockingTheWindow() {
+void ErrorPathsTest::missingTextShowsABoxThatLeavesTheWindowFree() {
     deck_ = std::make_unique<DeckDir>();
     for (int card = 1; card <= 22; ++card)
         deck_->Remove(QStringLiteral("text/txt_%1_6.txt").arg(card));
-    Program p = StartProgram();
-    Tmainw& w = *p.mainw;
+    // Real boxes: what the user sees.
+    Program p(std::chrono::milliseconds{0}, Boxes::Real);
+    Tmainw& w = p.W();
     MenuItem(w, "N6")->trigger();
     Click(Button(w, "BtnStart"));
 
-    // While the first box is up, the window still takes a click on Stop: a
-    // second draw runs and shows its own box, and both close cleanly.
-    std::shared_ptr<SeenBox> second;
-    auto first = AnswerNextBox(&w, [&](QMessageBox*) {
-        second = AnswerNextBox(&w);
-        Click(Button(w, "BtnStop"));
+    // Any event loop run inside the draw would fire this; it then answers the
+    // box so that such a draw ends and the test fails rather than hangs.
+    bool clickReturned = false;
+    bool eventsRanInside = false;
+    QTimer::singleShot(0, &w, [&] {
+        if (clickReturned) return;
+        eventsRanInside = true;
+        for (QMessageBox* box : MessageBoxesUp()) box->close();
     });
-    Click(Button(w, "BtnStop"));
+    Button(w, "BtnStop")->click();
+    clickReturned = true;
 
-    QVERIFY(first->shown);
-    QCOMPARE(first->title, QStringLiteral("Ошибка"));
-    QCOMPARE(first->text, QStringLiteral("Невозможно открыть файл"));
-    QCOMPARE(first->icon, int{QMessageBox::NoIcon});
-    QVERIFY(!first->hadParent);
-    QVERIFY(first->mainEnabled);
-    QVERIFY(!first->applicationModal);
-    QVERIFY(second && second->shown);
-    QCOMPARE(second->text, QStringLiteral("Невозможно открыть файл"));
+    // The draw has returned with its box up, unanswered, and the buttons as
+    // the failed draw leaves them: no click can reach a half-done draw.
+    QVERIFY2(!eventsRanInside, "the draw ran an event loop");
+    std::vector<QMessageBox*> boxes = MessageBoxesUp();
+    QCOMPARE(boxes.size(), std::size_t{1});
+    QMessageBox* first = boxes[0];
+    QCOMPARE(first->windowTitle(), QStringLiteral("Ошибка"));
+    QCOMPARE(first->text(), QStringLiteral("Невозможно открыть файл"));
+    QCOMPARE(first->icon(), QMessageBox::NoIcon);
+    QVERIFY(first->button(QMessageBox::Ok));
+    QVERIFY(!first->parentWidget());
+    QCOMPARE(first->windowModality(), Qt::NonModal);
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(w.isEnabled());
+    QVERIFY(!w.SpreadCommands().Shuffling());
+    QCOMPARE(CardsOnTable(w), 1);
+    QVERIFY(!Button(w, "BtnStart")->isEnabled());
+    QVERIFY(Button(w, "BtnStop")->isEnabled());
+
+    // While the box is up, the window still takes a click on Stop: a second,
+    // whole draw runs and shows its own box.
+    QTest::qWait(20);
+    Click(Button(w, "BtnStop"));
+    boxes = MessageBoxesUp();
+    QCOMPARE(boxes.size(), std::size_t{2});
+    QVERIFY(std::find(boxes.begin(), boxes.end(), first) != boxes.end());
+    for (QMessageBox* box : boxes) QCOMPARE(box->text(), QStringLiteral("Невозможно открыть файл"));
+    QCOMPARE(CardsOnTable(w), 2);
+
+    // Both close cleanly, and closing them changes nothing.
+    for (QMessageBox* box : boxes) QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    QTRY_VERIFY(MessageBoxesUp().empty());
 
     // Both cards stay drawn; the reading, the large picture and the buttons are as before.
     QCOMPARE(CardsOnTable(w), 2);
@@ -87,28 +118,43 @@ void ErrorPathsTest::missingTextIsReportedWithoutBlockingTheWindow() {
     QVERIFY(Memo(w).startsWith(QStringLiteral("Расклад на ситуацию\n1.")));
     QVERIFY(Button(w, "BtnStart")->isEnabled());
     QVERIFY(!Button(w, "BtnStop")->isEnabled());
+    QVERIFY(MessageBoxesUp().empty());
 }
 
 void ErrorPathsTest::missingLargePictureIsReportedAndTheProgramGoesOn() {
     deck_ = std::make_unique<DeckDir>();
     for (int card = 1; card <= 22; ++card) deck_->Remove(QStringLiteral("card/%1.jpg").arg(card));
-    Program p = StartProgram();
-    Tmainw& w = *p.mainw;
+    // Real boxes: the report blocks the command's handler until answered.
+    Program p(std::chrono::milliseconds{0}, Boxes::Real);
+    Tmainw& w = p.W();
     Click(Button(w, "BtnStart"));
-    auto report = AnswerNextBox(&w);
+    struct {
+        bool shown = false;
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QWidget* parent = nullptr;
+    } report;
+    // Fires in the report's own event loop.
+    QTimer::singleShot(0, &w, [&report] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        report = {true, box->windowTitle(), box->text(), box->icon(), box->parentWidget()};
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
     Click(Button(w, "BtnStop"));
 
-    QVERIFY(report->shown);
-    QCOMPARE(report->icon, int{QMessageBox::Critical});
-    QCOMPARE(report->title, QStringLiteral("Ovlanta \u2013 (22) 00.1"));
+    QVERIFY(report.shown);
+    QCOMPARE(report.icon, QMessageBox::Critical);
+    QCOMPARE(report.title, QStringLiteral("Ovlanta \u2013 (22) 00.1"));
+    QCOMPARE(report.parent, static_cast<QWidget*>(&w));
     int card = 0;
     for (int n = 1; n <= 22 && !card; ++n) {
         const int shown = Classify(w.findChild<QLabel*>(QStringLiteral("Image%1").arg(n)));
         if (shown >= 1 && shown <= 22) card = shown;
     }
     QVERIFY(card > 0);
-    QVERIFY2(report->text.contains(QStringLiteral("card/%1.jpg").arg(card)),
-             qPrintable(report->text));
+    QVERIFY2(report.text.contains(QStringLiteral("card/%1.jpg").arg(card)),
+             qPrintable(report.text));
     // The draw got as far as the reading; the large picture stays the back and
     // the command ended before the buttons.
     QVERIFY(Memo(w).startsWith(QStringLiteral("Расклад самостоятельный\n1.Карта %1,").arg(card)));
@@ -125,17 +171,20 @@ void ErrorPathsTest::missingLargePictureIsReportedAndTheProgramGoesOn() {
     QVERIFY(large >= 1 && large <= 22 && large != card);
     QVERIFY(Button(w, "BtnStart")->isEnabled());
     QVERIFY(!Button(w, "BtnStop")->isEnabled());
+    QVERIFY(MessageBoxesUp().empty());
 }
 
 void ErrorPathsTest::missingBackDuringCreationStillOpensTheWindow() {
     deck_ = std::make_unique<DeckDir>();
     deck_->Remove(QStringLiteral("card/0000.jpg"));
-    auto report = AnswerNextBox(nullptr);
-    Program p = StartProgram();
-    Tmainw& w = *p.mainw;
-    QVERIFY(report->shown);
-    QCOMPARE(report->icon, int{QMessageBox::Critical});
-    QVERIFY2(report->text.contains(QStringLiteral("card/0000.jpg")), qPrintable(report->text));
+    Program p;
+    Tmainw& w = p.W();
+    const std::vector<SeenBox> boxes = p.TakeBoxes();
+    QCOMPARE(boxes.size(), std::size_t{1});
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes[0].title, QStringLiteral("Ovlanta \u2013 (22) 00.1"));
+    QVERIFY(boxes[0].modal);
+    QVERIFY2(boxes[0].text.contains(QStringLiteral("card/0000.jpg")), qPrintable(boxes[0].text));
     // The built-in backs stay; the window is up and its activation still ran.
     QVERIFY(w.isVisible());
     for (int n = 1; n <= 22; ++n)
@@ -149,6 +198,7 @@ void ErrorPathsTest::missingBackDuringCreationStillOpensTheWindow() {
 
 void ErrorPathsTest::missingCandleStopsTheWindowBeingBuilt() {
     deck_ = std::make_unique<DeckDir>(false);
+    // The window itself throws, and shows nothing.
     bool thrown = false;
     try {
         Tmainw w;
@@ -157,6 +207,19 @@ void ErrorPathsTest::missingCandleStopsTheWindowBeingBuilt() {
         QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Cannot open AVI"));
     }
     QVERIFY(thrown);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        QVERIFY2(!top->isVisible(), qPrintable(top->objectName()));
+
+    // Start-up reports it and makes no window.
+    Program p;
+    QVERIFY(!p.Started());
+    const std::vector<SeenBox> boxes = p.TakeBoxes();
+    QCOMPARE(boxes.size(), std::size_t{1});
+    QCOMPARE(boxes[0].title, QStringLiteral("Application Error"));
+    QCOMPARE(boxes[0].text, QStringLiteral("Cannot open AVI"));
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QVERIFY(!boxes[0].parent);
+    QVERIFY(boxes[0].modal);
     for (QWidget* top : QApplication::topLevelWidgets())
         QVERIFY2(!top->isVisible(), qPrintable(top->objectName()));
 }

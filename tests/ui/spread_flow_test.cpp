@@ -7,8 +7,8 @@
 #include <QTest>
 #include <set>
 
+#include "tests/harness/window_harness.h"
 #include "tests/ui/test_deck.h"
-#include "tests/ui/ui_test_support.h"
 
 using namespace ovlanta;
 using namespace ovlanta::test;
@@ -75,10 +75,10 @@ class SpreadFlowTest : public QObject {
         reading_.clear();
         draws_ = 0;
         deck_ = std::make_unique<DeckDir>();
-        program_ = StartProgram();
+        program_ = std::make_unique<Program>();
     }
     void cleanup() {
-        program_ = Program{};
+        program_.reset();
         deck_.reset();
     }
 
@@ -93,13 +93,13 @@ class SpreadFlowTest : public QObject {
     std::pair<int, int> Draw(int type);
 
     std::unique_ptr<DeckDir> deck_;
-    Program program_;
+    std::unique_ptr<Program> program_;
     std::string reading_;
     int draws_ = 0;
 };
 
 std::pair<int, int> SpreadFlowTest::Draw(int type) {
-    Tmainw& w = *program_.mainw;
+    Tmainw& w = program_->W();
     Click(Button(w, "BtnStart"));
     if (Button(w, "BtnStart")->isEnabled() || !Button(w, "BtnStop")->isEnabled()) return {-2, -2};
     const Table before = Look(w);
@@ -113,7 +113,7 @@ std::pair<int, int> SpreadFlowTest::Draw(int type) {
 }
 
 void SpreadFlowTest::wholeSpreadOfTwentyTwoCards() {
-    Tmainw& w = *program_.mainw;
+    Tmainw& w = program_->W();
     std::set<int> cards;
     std::set<int> places;
     for (int i = 1; i <= 22; ++i) {
@@ -124,6 +124,7 @@ void SpreadFlowTest::wholeSpreadOfTwentyTwoCards() {
         auto* large = w.findChild<QLabel*>("Image23");
         QCOMPARE(Classify(large), card);
         QCOMPARE(large->size(), QSize(150, 272));
+        QCOMPARE(large->accessibleName(), QStringLiteral("Толкуемая карта: карта %1").arg(card));
         QCOMPARE(w.findChild<QLabel*>(QStringLiteral("Image%1").arg(place))->accessibleName(),
                  QStringLiteral("Место %1: карта %2").arg(place).arg(card));
         QCOMPARE(Memo(w), Shown(reading_));
@@ -137,7 +138,7 @@ void SpreadFlowTest::wholeSpreadOfTwentyTwoCards() {
 }
 
 void SpreadFlowTest::spreadTypeChangesWithinASpread() {
-    Tmainw& w = *program_.mainw;
+    Tmainw& w = program_->W();
     const auto first = Draw(9);
     QVERIFY(first.first > 0);
     for (int type : {5, 6, 7, 8, 9}) {
@@ -155,7 +156,7 @@ void SpreadFlowTest::spreadTypeChangesWithinASpread() {
 }
 
 void SpreadFlowTest::deckLaidOutThenStart() {
-    Tmainw& w = *program_.mainw;
+    Tmainw& w = program_->W();
     const auto drawn = Draw(9);
     QVERIFY(drawn.first > 0);
     MenuItem(w, "N16")->trigger();
@@ -188,7 +189,7 @@ void SpreadFlowTest::deckLaidOutThenStart() {
 }
 
 void SpreadFlowTest::resetKeepsTheSpreadType() {
-    Tmainw& w = *program_.mainw;
+    Tmainw& w = program_->W();
     MenuItem(w, "N5")->trigger();
     QVERIFY(Draw(5).first > 0);
     QVERIFY(Draw(5).first > 0);
@@ -211,7 +212,7 @@ void SpreadFlowTest::resetKeepsTheSpreadType() {
 }
 
 void SpreadFlowTest::resetWhileShuffling() {
-    Tmainw& w = *program_.mainw;
+    Tmainw& w = program_->W();
     Click(Button(w, "BtnStart"));
     MenuItem(w, "N2")->trigger();
     QVERIFY(Button(w, "BtnStart")->isEnabled());

@@ -160,4 +160,14 @@ void DeckDir::Remove(const QString& relative) const {
     Check(QFile::remove(QDir(dir_.path()).filePath(relative)), relative);
 }
 
+QString Shown(const std::string& reading) {
+    QString text = QString::fromStdString(reading);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text + QLatin1Char('\n');
+}
+
+std::string Rule() {
+    return std::string(48, '=');
+}
+
 }  // namespace ovlanta::test

@@ -31,6 +31,11 @@ QColor DeckLargeBackColor();
 std::string TextLine1(int card, int type);
 std::string TextLine2(int card, int type);
 
+// The memo's text for a reading whose CR LF line breaks the window shows.
+QString Shown(const std::string& reading);
+// The separator line between entries.
+std::string Rule();
+
 // Writes the whole deck into dir: card/, text/, Help/ (without rasklad.chm)
 // and, when withClip, svecha.avi.
 void WriteDeck(const QString& dir, bool withClip = true);

@@ -11,8 +11,8 @@
 #include <QScreen>
 #include <QTest>
 
+#include "tests/harness/window_harness.h"
 #include "tests/ui/test_deck.h"
-#include "tests/ui/ui_test_support.h"
 #include "ui/Main.h"
 #include "ui/animate.h"
 #include "ui/app_info.h"
@@ -26,10 +26,10 @@ class WindowLayoutTest : public QObject {
   private slots:
     void init() {
         deck_ = std::make_unique<DeckDir>();
-        program_ = StartProgram();
+        program_ = std::make_unique<Program>();
     }
     void cleanup() {
-        program_ = Program{};
+        program_.reset();
         deck_.reset();
     }
 
@@ -44,7 +44,7 @@ class WindowLayoutTest : public QObject {
 
   private:
     std::unique_ptr<DeckDir> deck_;
-    Program program_;
+    std::unique_ptr<Program> program_;
 };
 
 void WindowLayoutTest::controlsSitAtTheirPlaces_data() {
@@ -83,7 +83,7 @@ void WindowLayoutTest::controlsSitAtTheirPlaces() {
     QFETCH(QString, name);
     QFETCH(QString, parent);
     QFETCH(QRect, geometry);
-    auto* control = program_.mainw->findChild<QWidget*>(name);
+    auto* control = program_->W().findChild<QWidget*>(name);
     QVERIFY2(control, qPrintable(name));
     QCOMPARE(control->parentWidget()->objectName(), parent);
     QCOMPARE(control->geometry(), geometry);
@@ -91,7 +91,7 @@ void WindowLayoutTest::controlsSitAtTheirPlaces() {
 }
 
 void WindowLayoutTest::windowIsFixedCentredAndTitled() {
-    Tmainw& w = *program_.mainw;
+    Tmainw& w = program_->W();
     QCOMPARE(w.objectName(), QStringLiteral("mainw"));
     QCOMPARE(w.windowTitle(), QStringLiteral("Ovlanta \u2013 (22) 00.1"));
     QCOMPARE(w.centralWidget()->size(), QSize(862, 612));
@@ -112,7 +112,7 @@ void WindowLayoutTest::windowIsFixedCentredAndTitled() {
 }
 
 void WindowLayoutTest::menuHasItsItemsInOrder() {
-    Tmainw& w = *program_.mainw;
+    Tmainw& w = program_->W();
     struct Item {
         const char* name;
         const char* text;
@@ -158,7 +158,7 @@ void WindowLayoutTest::menuHasItsItemsInOrder() {
 }
 
 void WindowLayoutTest::stateRightAfterStart() {
-    Tmainw& w = *program_.mainw;
+    Tmainw& w = program_->W();
     for (int code = 5; code <= 9; ++code)
         QCOMPARE(MenuItem(w, qPrintable(QStringLiteral("N%1").arg(code)))->isChecked(), code == 9);
     QVERIFY(Button(w, "BtnStart")->isEnabled());
@@ -175,7 +175,7 @@ void WindowLayoutTest::stateRightAfterStart() {
 }
 
 void WindowLayoutTest::memoAndGroupBoxesLook() {
-    Tmainw& w = *program_.mainw;
+    Tmainw& w = program_->W();
     auto* memo = w.findChild<QPlainTextEdit*>("MText");
     QVERIFY(memo->isReadOnly());
     QCOMPARE(memo->frameShape(), QFrame::NoFrame);
@@ -192,13 +192,13 @@ void WindowLayoutTest::memoAndGroupBoxesLook() {
 }
 
 void WindowLayoutTest::keyboardStartsOnStart() {
-    Tmainw& w = *program_.mainw;
+    Tmainw& w = program_->W();
     QCOMPARE(QApplication::focusWidget(), Button(w, "BtnStart"));
     QCOMPARE(Button(w, "BtnStart")->nextInFocusChain(), Button(w, "BtnStop"));
 }
 
 void WindowLayoutTest::everyControlIsNamedForAssistiveTools() {
-    Tmainw& w = *program_.mainw;
+    Tmainw& w = program_->W();
     for (const char* name :
          {"GBPic", "GroupBox1", "BtnStart", "BtnStop", "MText", "Animate1", "Image23"}) {
         auto* control = w.findChild<QWidget*>(name);

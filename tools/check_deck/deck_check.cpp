@@ -25,14 +25,21 @@ constexpr int kLargeHeight = 272;
 // The window plays the first four frames; decoding them proves the clip plays.
 constexpr unsigned kClipFramesToDecode = 4;
 
+// "card\1.jpg" -> "card\1@2x.jpg": the picture's twin for a device pixel
+// ratio of 2, at twice its width and height.
+std::string TwinName(std::string_view name) {
+    const auto dot = name.rfind('.');
+    return std::string(name.substr(0, dot)) + "@2x" + std::string(name.substr(dot));
+}
+
 class Checker {
   public:
     DeckReport Run() {
-        CheckPicture(kSmallBackFile, kSmallWidth, kSmallHeight);
-        CheckPicture(kLargeBackFile, kLargeWidth, kLargeHeight);
+        CheckPictureAndTwin(kSmallBackFile, kSmallWidth, kSmallHeight);
+        CheckPictureAndTwin(kLargeBackFile, kLargeWidth, kLargeHeight);
         for (int card = 1; card <= kCardCount; ++card) {
-            CheckPicture(SmallFaceName(card), kSmallWidth, kSmallHeight);
-            CheckPicture(LargeFaceName(card), kLargeWidth, kLargeHeight);
+            CheckPictureAndTwin(SmallFaceName(card), kSmallWidth, kSmallHeight);
+            CheckPictureAndTwin(LargeFaceName(card), kLargeWidth, kLargeHeight);
         }
         for (int card = 1; card <= kCardCount; ++card) {
             for (int type = kFirstSpreadType; type <= kLastSpreadType; ++type) {
@@ -54,9 +61,19 @@ class Checker {
         report_.problems.push_back({false, file, std::move(reason)});
     }
 
-    void CheckPicture(std::string_view name, int width, int height) {
+    void CheckPictureAndTwin(std::string_view name, int width, int height) {
+        CheckPicture(ResolvePath(name), width, height);
+        // A deck needs no twins: without one the program draws the 1x file.
+        // One that is there but unusable is reported all the same, because the
+        // program then falls back without a word and the deck looks soft.
+        const std::string twin = ResolvePath(TwinName(name));
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(twin, ec)))
+            CheckPicture(twin, 2 * width, 2 * height);
+    }
+
+    void CheckPicture(const std::string& path, int width, int height) {
         ++report_.filesChecked;
-        const std::string path = ResolvePath(name);
         QString error;
         const QImage image = LoadPictureFile(QString::fromStdString(path), error);
         if (image.isNull()) {

@@ -20,8 +20,10 @@ void PrintUsage(std::ostream& out) {
     out << "Usage: ovlanta-check-deck [DIR]\n"
            "Checks the Ovlanta data folder DIR (default: the current directory): card\n"
            "pictures and their sizes, interpretation texts, the candle clip and the help\n"
-           "documents. Exit status: 0 the deck is complete, 1 something is missing or\n"
-           "broken, 2 usage error or DIR cannot be entered.\n";
+           "documents. A picture's \"@2x\" twin (card/1@2x.jpg, twice the size) may be\n"
+           "missing; one that is present must load and have the right size.\n"
+           "Exit status: 0 the deck is complete, 1 something is missing or broken,\n"
+           "2 usage error or DIR cannot be entered.\n";
 }
 
 }  // namespace

@@ -62,12 +62,14 @@ void DrawRosette(QPainter& p, QPointF centre, qreal r) {
 
 }  // namespace
 
-QImage DrawBack(QSize size) {
-    const bool compact = size.width() < kLargeSize.width();
-    QImage canvas(static_cast<int>(kW), static_cast<int>(kH), QImage::Format_ARGB32_Premultiplied);
+QImage DrawBack(Picture kind, int ratio) {
+    const bool compact = kind == Picture::Small;
+    QImage canvas(static_cast<int>(kW) * ratio, static_cast<int>(kH) * ratio,
+                  QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::black);
     QPainter p(&canvas);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(ratio, ratio);
 
     QRadialGradient g(kW / 2, kH / 2, kH * 0.6);
     g.setColorAt(0, kDusk);
@@ -101,7 +103,7 @@ QImage DrawBack(QSize size) {
     for (const QPointF& c : corners)
         FillStroke(p, StarPath(4, 12, 4).translated(c), Gold(), GoldDark(), 1);
     p.end();
-    return ScaleCanvas(canvas, size);
+    return ScaleCanvas(canvas, PictureSize(kind, ratio));
 }
 
 }  // namespace ovlanta::deck

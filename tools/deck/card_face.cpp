@@ -17,6 +17,9 @@ constexpr int kCanvasW = 300;
 constexpr int kCanvasH = 544;
 // Narrowest a name may be set before it is scaled down instead.
 constexpr qreal kMinSqueeze = 0.62;
+// On the large face a one-word name that would be narrowed more than this
+// takes its line break instead (only Справедливость does).
+constexpr qreal kBreakSqueeze = 0.55;
 
 // Where things go on the canvas; the compact layout is for the small picture.
 struct Layout {
@@ -27,15 +30,19 @@ struct Layout {
     qreal radius;       // medallion radius
     QRectF ribbon;      // band with the name
     qreal nameSize;     // largest name size
+    qreal nameMargin;   // clear room between the name and the ribbon's gold edge
     bool ornaments;     // corner ornaments and fine lines
 };
 
+// The margins come to about 3 pixels on the small picture and 4 on the large.
 Layout LayoutFor(bool compact) {
     if (compact)
-        return {10,  QRectF(60, 22, 180, 84),   70, QPointF(150, 250),
-                118, QRectF(16, 396, 268, 128), 74, false};
+        return {10,   QRectF(60, 22, 180, 84),   70, QPointF(150, 250),
+                118,  QRectF(16, 396, 268, 128), 74, 12,
+                false};
     return {7,   QRectF(90, 26, 120, 58),  44, QPointF(150, 250),
-            116, QRectF(24, 414, 252, 88), 46, true};
+            116, QRectF(24, 414, 252, 88), 46, 8,
+            true};
 }
 
 void DrawGround(QPainter& p, const CardPalette& c) {
@@ -144,14 +151,21 @@ void DrawRibbon(QPainter& p, const CardInfo& card, const Layout& l) {
     p.drawPath(band);
 
     // Names are set tall: a long word is narrowed before it is made smaller.
+    // The notch tips are where the ribbon is narrowest, so the name keeps its
+    // margin from the inner side of the gold edge there.
     const QString name = QString::fromUtf8(card.name);
-    const qreal width = r.width() - 2 * notch - 4;
+    const qreal width = r.width() - 2 * (notch + p.pen().widthF() / 2 + l.nameMargin);
+    auto breaks = [&] { return QString::fromUtf8(card.smallName).split(QLatin1Char('|')); };
     QStringList lines;
     if (!l.ornaments && card.smallName != nullptr) {
-        lines = QString::fromUtf8(card.smallName).split(QLatin1Char('|'));
+        lines = breaks();
     } else {
         const qsizetype space = name.indexOf(QLatin1Char(' '));
         lines = space > 0 ? QStringList{name.left(space), name.mid(space + 1)} : QStringList{name};
+        const qreal oneLine =
+            TextPath(Face::SerifCondensedBold, name, l.nameSize).boundingRect().width();
+        if (lines.size() == 1 && card.smallName != nullptr && width < oneLine * kBreakSqueeze)
+            lines = breaks();
     }
     const qreal size = l.nameSize * (lines.size() > 1 ? (l.ornaments ? 0.72 : 0.62) : 1.0);
     const qreal step = size * 0.95;
@@ -172,25 +186,31 @@ void DrawRibbon(QPainter& p, const CardInfo& card, const Layout& l) {
 
 }  // namespace
 
+QSize PictureSize(Picture kind, int ratio) {
+    const QSize base = kind == Picture::Small ? kSmallSize : kLargeSize;
+    return QSize(base.width() * ratio, base.height() * ratio);
+}
+
 QImage ScaleCanvas(const QImage& canvas, QSize size) {
     return canvas.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .convertToFormat(QImage::Format_RGB888);
 }
 
-QImage DrawFace(int n, QSize size) {
+QImage DrawFace(int n, Picture kind, int ratio) {
     const CardInfo& card = Card(n);
-    const Layout l = LayoutFor(size.width() < kLargeSize.width());
-    QImage canvas(kCanvasW, kCanvasH, QImage::Format_ARGB32_Premultiplied);
+    const Layout l = LayoutFor(kind == Picture::Small);
+    QImage canvas(kCanvasW * ratio, kCanvasH * ratio, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::black);
     QPainter p(&canvas);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(ratio, ratio);
     DrawGround(p, card.palette);
     DrawMedallion(p, card, l);
     DrawNumeral(p, card, l);
     DrawRibbon(p, card, l);
     DrawBorder(p, l);
     p.end();
-    return ScaleCanvas(canvas, size);
+    return ScaleCanvas(canvas, PictureSize(kind, ratio));
 }
 
 }  // namespace ovlanta::deck

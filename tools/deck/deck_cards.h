@@ -26,8 +26,9 @@ struct CardInfo {
     const char* name;     // UTF-8
     CardPalette palette;
     EmblemFn emblem;
-    // How the name breaks on the small picture ('|' ends a line); null to
-    // break at the space, if any.
+    // How the name breaks on the small picture, and on the large one when it
+    // is too long for one line ('|' ends a line); null to break at the space,
+    // if any.
     const char* smallName = nullptr;
 };
 

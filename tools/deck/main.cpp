@@ -1,4 +1,5 @@
-// Writes the sample deck: card pictures, the candle clip, the interpretation
+// Writes the sample deck: card pictures with their "@2x" twins for screens
+// at a device pixel ratio of 2, the candle clip, the interpretation
 // texts in the program's code page and the compiled help documents.
 //
 //   ovlanta_deck --out DIR --texts DIR [--help DIR]
@@ -61,11 +62,15 @@ void WritePictures(const QString& dir, int& failures) {
     auto write = [&](const QImage& image, const QString& name) {
         if (!WriteJpeg(image, dir + QLatin1Char('/') + name, error)) Fail(failures, error);
     };
-    write(DrawBack(kSmallSize), QStringLiteral("0000.jpg"));
-    write(DrawBack(kLargeSize), QStringLiteral("00000.jpg"));
-    for (int n = 1; n <= kCardCount; ++n) {
-        write(DrawFace(n, kSmallSize), QStringLiteral("0%1.jpg").arg(n));
-        write(DrawFace(n, kLargeSize), QStringLiteral("%1.jpg").arg(n));
+    // Each picture and its twin for a device pixel ratio of 2 ("0000@2x.jpg").
+    for (int ratio : {1, 2}) {
+        const QString suffix = ratio == 1 ? QStringLiteral(".jpg") : QStringLiteral("@2x.jpg");
+        write(DrawBack(Picture::Small, ratio), QStringLiteral("0000") + suffix);
+        write(DrawBack(Picture::Large, ratio), QStringLiteral("00000") + suffix);
+        for (int n = 1; n <= kCardCount; ++n) {
+            write(DrawFace(n, Picture::Small, ratio), QStringLiteral("0%1").arg(n) + suffix);
+            write(DrawFace(n, Picture::Large, ratio), QStringLiteral("%1").arg(n) + suffix);
+        }
     }
 }
 

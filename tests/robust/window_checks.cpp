@@ -1,89 +1,18 @@
-#include "tests/robust/window_harness.h"
+#include "tests/robust/window_checks.h"
 
-#include <QAbstractButton>
 #include <QAction>
-#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTest>
 #include <algorithm>
 #include <set>
 
 #include "engine/card_files.h"
 #include "engine/reading.h"
 #include "ui/Main.h"
-#include "ui/about.h"
-#include "ui/app_info.h"
 #include "ui/memo_text.h"
 
 namespace ovlanta::robust {
-
-BoxCatcher::BoxCatcher() {
-    timer_.setInterval(0);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-    timer_.start();
-}
-
-std::vector<CaughtBox> BoxCatcher::Take() {
-    std::vector<CaughtBox> out;
-    out.swap(boxes_);
-    return out;
-}
-
-void BoxCatcher::Poll() {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible()) continue;
-        if (auto* box = qobject_cast<QMessageBox*>(top)) {
-            CaughtBox caught{box->windowTitle(), box->text(), box->icon(), true};
-            for (QWidget* other : QApplication::topLevelWidgets())
-                if (qobject_cast<Tmainw*>(other)) caught.mainWindowEnabled = other->isEnabled();
-            boxes_.push_back(caught);
-            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-                ok->click();
-            else
-                box->close();
-        } else if (auto* about = dynamic_cast<TwAbout*>(top)) {
-            ++aboutClosed_;
-            about->BtnOK->click();
-        }
-    }
-}
-
-Program::Program(std::chrono::milliseconds stopPause) {
-    // As the program's start-up: the title heads the error reports.
-    SetApplicationTitle();
-    main_ = std::make_unique<Tmainw>(stopPause);
-    about_ = std::make_unique<TwAbout>(main_.get());
-    main_->SetAboutWindow(about_.get());
-    main_->show();
-    main_->activateWindow();
-    if (!QTest::qWaitForWindowActive(main_.get())) qWarning("main window never became active");
-}
-
-Program::~Program() {
-    about_.reset();
-    if (main_) main_->close();
-}
-
-void Program::Start() {
-    QTest::mouseClick(main_->BtnStart, Qt::LeftButton);
-}
-void Program::Stop() {
-    QTest::mouseClick(main_->BtnStop, Qt::LeftButton);
-}
-void Program::Reset() {
-    main_->N[2]->trigger();
-}
-void Program::ShowDeck() {
-    main_->N[16]->trigger();
-}
-void Program::SpreadType(int code) {
-    main_->N.at(static_cast<std::size_t>(code))->trigger();
-}
-void Program::About() {
-    main_->N[11]->trigger();
-}
 
 namespace {
 

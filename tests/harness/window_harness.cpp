@@ -1,0 +1,111 @@
+#include "tests/harness/window_harness.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace ovlanta::test {
+
+BoxRecorder::BoxRecorder() : seen_(std::make_shared<std::vector<SeenBox>>()) {
+    previous_ = SetMessageBoxHook([seen = seen_](const MessageBoxRequest& request) {
+        SeenBox box;
+        box.title = request.title;
+        box.text = request.text;
+        box.icon = request.icon;
+        box.parent = request.parent;
+        box.modal = request.modal;
+        // During start-up the main window is not anyone's yet: look for it.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<Tmainw*>(top)) box.mainEnabled = top->isEnabled();
+        seen->push_back(box);
+    });
+}
+
+BoxRecorder::~BoxRecorder() {
+    SetMessageBoxHook(std::move(previous_));
+}
+
+std::vector<SeenBox> BoxRecorder::Take() {
+    std::vector<SeenBox> out;
+    out.swap(*seen_);
+    return out;
+}
+
+Program::Program(std::chrono::milliseconds stopPause, Boxes boxes) {
+    if (boxes == Boxes::Recorded) recorder_ = std::make_unique<BoxRecorder>();
+    windows_ = StartProgram(stopPause);
+    if (windows_ && !QTest::qWaitForWindowActive(windows_->mainw.get()))
+        throw std::runtime_error("the main window never became active");
+}
+
+Program::~Program() {
+    if (!windows_) return;
+    windows_->mainw->close();
+    windows_.reset();
+}
+
+std::vector<SeenBox> Program::TakeBoxes() {
+    return recorder_ ? recorder_->Take() : std::vector<SeenBox>{};
+}
+
+void Program::Start() {
+    Click(W().BtnStart);
+}
+
+void Program::Stop() {
+    Click(W().BtnStop);
+}
+
+void Program::Reset() {
+    W().N[2]->trigger();
+}
+
+void Program::ShowDeck() {
+    W().N[16]->trigger();
+}
+
+void Program::SpreadType(int code) {
+    W().N.at(static_cast<std::size_t>(code))->trigger();
+}
+
+void Program::OpenAndCloseAbout() {
+    // The timer fires in the About window's own event loop.
+    TwAbout* about = windows_->wAbout.get();
+    QTimer::singleShot(0, about, [this, about] {
+        if (!about->isVisible()) return;
+        ++aboutClosed_;
+        about->BtnOK->click();
+    });
+    W().N[11]->trigger();
+}
+
+std::vector<QMessageBox*> MessageBoxesUp() {
+    std::vector<QMessageBox*> boxes;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible())
+            boxes.push_back(box);
+    return boxes;
+}
+
+QAction* MenuItem(Tmainw& w, const char* name) {
+    auto* action = w.findChild<QAction*>(QString::fromLatin1(name));
+    if (!action) throw std::runtime_error(std::string("no menu item ") + name);
+    return action;
+}
+
+QPushButton* Button(Tmainw& w, const char* name) {
+    auto* button = w.findChild<QPushButton*>(QString::fromLatin1(name));
+    if (!button) throw std::runtime_error(std::string("no button ") + name);
+    return button;
+}
+
+void Click(QPushButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+}  // namespace ovlanta::test

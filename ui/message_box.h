@@ -1,0 +1,40 @@
+#pragma once
+// Every message box the program shows goes through ShowMessageBox. Like the
+// URL opener, it takes a hook, so tests can see and answer each box without a
+// real one on the screen.
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace ovlanta {
+
+// A box with an OK button.
+struct MessageBoxRequest {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    // Owner window; none leaves every window of the program taking input.
+    QWidget* parent = nullptr;
+    // Modal: the call returns once the box is answered, and no other window
+    // takes input meanwhile. Not modal: the call returns at once and the box
+    // stays up on its own until answered.
+    bool modal = true;
+    QString objectName;
+};
+
+// Answers a box in place of the user; the real box is not shown. A modal
+// request counts as answered when the hook returns.
+using MessageBoxHook = std::function<void(const MessageBoxRequest&)>;
+
+// Replaces the hook; returns the previous one. An empty function restores the
+// real boxes.
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
+
+// Shows the box. For a box that is not modal it returns the box, which closes
+// and deletes itself when answered; otherwise (and when a hook answered) null.
+QPointer<QMessageBox> ShowMessageBox(const MessageBoxRequest& request);
+
+}  // namespace ovlanta

@@ -1,0 +1,31 @@
+#pragma once
+// The program's start: the application title, the main window (which opens
+// the candle and sets up the spread), the hidden About window, and the main
+// window shown centred and active. The program and the window tests share it.
+#include <chrono>
+#include <memory>
+
+#include "engine/spread.h"
+#include "ui/Main.h"
+#include "ui/about.h"
+
+namespace ovlanta {
+
+// The two windows of a run. The About window is a child of the main window,
+// so it is declared last and goes first.
+struct ProgramWindows {
+    ProgramWindows() = default;
+    ProgramWindows(const ProgramWindows&) = delete;
+    ProgramWindows& operator=(const ProgramWindows&) = delete;
+
+    std::unique_ptr<Tmainw> mainw;
+    std::unique_ptr<TwAbout> wAbout;
+};
+
+// Null when the candle clip cannot be opened: that is reported ("Cannot open
+// AVI" in a box captioned "Application Error") and the program must end with
+// exit code 1 without a window.
+std::unique_ptr<ProgramWindows> StartProgram(
+    std::chrono::milliseconds stopPause = Spread::kStopPause);
+
+}  // namespace ovlanta
