@@ -75,11 +75,7 @@ std::string ResolvePath(std::string_view name) {
 
     std::vector<std::string_view> parts;
     std::string_view rest = plain;
-    std::string resolved;
-    if (rest.front() == '/') {
-        resolved = "/";
-        rest.remove_prefix(1);
-    }
+    std::string resolved;  // relative: the leading separators are gone
     while (!rest.empty()) {
         const auto slash = rest.find('/');
         parts.push_back(rest.substr(0, slash));

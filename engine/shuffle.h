@@ -5,14 +5,9 @@
 
 namespace ovlanta {
 
-// Yes when the card at position p occurs at no other position of arr.
-bool IsUnique(const CardBytes& arr, int p);
-
-// The pass used by the worker. Deals exactly the cards ShuffleArrangementScan
-// deals from the same random numbers, with a set of used cards instead of a scan.
+// The pass used by the worker. Deals exactly the cards the straightforward
+// scan deals from the same random numbers (tests/shuffle_scan, the reference
+// the tests and benchmarks hold it to), with a set of used cards instead of a scan.
 void ShuffleArrangement(SpreadState& s);
-
-// The straightforward pass (repeat until IsUnique); the reference for tests and benchmarks.
-void ShuffleArrangementScan(SpreadState& s);
 
 }  // namespace ovlanta

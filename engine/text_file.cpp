@@ -1,15 +1,10 @@
 #include "engine/text_file.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <iconv.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstring>
 
 #include "engine/path_lookup.h"
+#include "engine/text_codec.h"
+#include "media/file_bytes.h"
 
 namespace ovlanta {
 namespace {
@@ -54,27 +49,11 @@ bool IsValidUtf8(std::string_view s) {
     return true;
 }
 
-class Iconv {
-  public:
-    Iconv() : cd_(::iconv_open("UTF-8", "CP1251")) {}
-    ~Iconv() {
-        if (ok()) ::iconv_close(cd_);
-    }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-    iconv_t get() const { return cd_; }
-
-  private:
-    iconv_t cd_;
-};
-
 std::string Cp1251ToUtf8(std::string_view bytes) {
     std::string out;
     // Opening a converter costs more than converting a typical file; keep one
-    // per thread and return it to its initial state before each use.
-    thread_local Iconv cd;
-    if (cd.ok()) ::iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
+    // per thread (Append starts it afresh each time).
+    thread_local TextConverter cd("UTF-8", "CP1251");
     if (!cd.ok()) {
         // No converter installed: keep ASCII, mark everything else as unknown.
         for (char c : bytes) {
@@ -87,54 +66,15 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
         return out;
     }
     // Every Windows-1251 character takes at most 3 bytes of UTF-8.
-    out.resize(bytes.size() * 3);
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char* dst = out.data();
-    std::size_t outLeft = out.size();
-    while (inLeft > 0) {
-        if (::iconv(cd.get(), &in, &inLeft, &dst, &outLeft) != static_cast<std::size_t>(-1)) break;
+    out.reserve(bytes.size() * 3);
+    while (!bytes.empty()) {
+        std::size_t stoppedAt = 0;
+        if (cd.Append(bytes, out, stoppedAt) == 0) break;
         // 0x98 has no character in this code page: mark it and go on with the rest.
-        if (errno == EILSEQ || errno == EINVAL) {
-            std::memcpy(dst, kReplacement.data(), kReplacement.size());
-            dst += kReplacement.size();
-            outLeft -= kReplacement.size();
-            ++in;
-            --inLeft;
-        } else {
-            break;  // E2BIG cannot happen with the size above
-        }
+        out += kReplacement;
+        bytes.remove_prefix(stoppedAt + 1);
     }
-    out.resize(out.size() - outLeft);
     return out;
-}
-
-// The whole file, or nullopt when it cannot be opened or read or is not a
-// regular file.
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    // Non-blocking, so a FIFO under a text file's name cannot hang the open;
-    // only regular files are read (a FIFO or /dev/zero would never end).
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    std::string data;
-    if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        data.append(buf, static_cast<std::size_t>(n));
-    }
-    return data;
 }
 
 }  // namespace
@@ -168,14 +108,20 @@ std::vector<std::string> SplitLines(std::string_view bytes, std::size_t maxLines
     return lines;
 }
 
-std::optional<std::vector<std::string>> ReadTextLines(std::string_view name, std::size_t maxLines) {
-    auto data = ReadWholeFile(ResolvePath(name));
-    if (!data) return std::nullopt;
-    std::string_view content = *data;
+std::vector<std::string> DecodeTextLines(std::string_view bytes, std::size_t maxLines) {
     // Nothing after Ctrl-Z counts, not even for telling the encoding.
-    if (const auto z = content.find(kCtrlZ); z != std::string_view::npos)
-        content = content.substr(0, z);
-    return SplitLines(DecodeText(content), maxLines);
+    if (const auto z = bytes.find(kCtrlZ); z != std::string_view::npos) bytes = bytes.substr(0, z);
+    return SplitLines(DecodeText(bytes), maxLines);
+}
+
+std::optional<std::vector<std::string>> ReadTextLines(std::string_view name, std::size_t maxLines,
+                                                      std::string* reason) {
+    std::string data, why;
+    if (!ReadRegularFile(ResolvePath(name), kNoSizeLimit, data, why)) {
+        if (reason) *reason = std::move(why);
+        return std::nullopt;
+    }
+    return DecodeTextLines(data, maxLines);
 }
 
 }  // namespace ovlanta

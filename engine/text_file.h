@@ -15,13 +15,20 @@ namespace ovlanta {
 // iconv, a byte with no character becoming U+FFFD.
 std::string DecodeText(std::string_view bytes);
 
-// Splits raw bytes into lines by the rules above (before decoding).
+// Splits text into lines by the rules above. DecodeTextLines decodes first
+// and splits the decoded text: no Windows-1251 byte decodes to CR, LF or byte 26.
 std::vector<std::string> SplitLines(std::string_view bytes, std::size_t maxLines);
 
-// Reads up to maxLines decoded lines of the file at a deck name such as
-// "text\txt_1_5.txt" (resolved with ResolvePath). nullopt when the file cannot
-// be opened or read (missing, unreadable, a directory).
+// A text file's bytes as the draw takes them: the text before byte 26 is
+// decoded (DecodeText), then split into at most maxLines lines (SplitLines).
+std::vector<std::string> DecodeTextLines(std::string_view bytes, std::size_t maxLines);
+
+// Reads up to maxLines lines (DecodeTextLines) of the file at a deck name such
+// as "text\txt_1_5.txt" (resolved with ResolvePath). nullopt when the file
+// cannot be opened or read (missing, unreadable, a directory, a FIFO or a
+// device), with the reader's reason (ReadRegularFile) in *reason when given.
 std::optional<std::vector<std::string>> ReadTextLines(
-    std::string_view name, std::size_t maxLines = std::numeric_limits<std::size_t>::max());
+    std::string_view name, std::size_t maxLines = std::numeric_limits<std::size_t>::max(),
+    std::string* reason = nullptr);
 
 }  // namespace ovlanta

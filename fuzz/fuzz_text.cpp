@@ -1,4 +1,5 @@
-// Line splitting and decoding of interpretation texts on arbitrary bytes.
+// Interpretation texts on arbitrary bytes: line splitting and decoding each on
+// its own, and DecodeTextLines whole, the composition the draw reads a text with.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -109,18 +110,37 @@ void CheckDecode(std::string_view bytes) {
         Fail("decoding invented a line break");
 }
 
+// What the draw does with a text file's bytes (ReadTextLines after the read):
+// the text before byte 26 decoded, then split; the first line only for type 9.
+void CheckDraw(std::string_view bytes) {
+    const std::string_view text = bytes.substr(0, bytes.find('\x1a'));
+    const std::string decoded = ovlanta::DecodeText(text);
+    const std::vector<std::string> all =
+        ovlanta::DecodeTextLines(bytes, std::numeric_limits<std::size_t>::max());
+    if (all != SplitLinesAll(decoded)) Fail("the draw's lines are not the decoded text split");
+    std::string joined;
+    for (const std::string& line : all) {
+        if (!IsValidUtf8(line)) Fail("a line of the draw is not valid UTF-8");
+        if (line.find_first_of("\r\n\x1a") != std::string::npos)
+            Fail("a line of the draw holds CR, LF or byte 26");
+        joined += line;
+    }
+    std::string expectedJoined;
+    for (char c : decoded)
+        if (c != '\r' && c != '\n') expectedJoined += c;
+    if (joined != expectedJoined) Fail("the draw's lines lost or invented text");
+    const std::vector<std::string> first = ovlanta::DecodeTextLines(bytes, 1);
+    if (first.size() != std::min<std::size_t>(1, all.size()) ||
+        (!first.empty() && first[0] != all[0]))
+        Fail("the first line alone differs from the first of all lines");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     CheckSplit(bytes);
     CheckDecode(bytes);
-    // The way the program uses them: split the raw bytes, then decode each line.
-    for (const std::string& line : ovlanta::SplitLines(bytes, 4)) {
-        const std::string decoded = ovlanta::DecodeText(line);
-        if (!IsValidUtf8(decoded)) Fail("a decoded line is not valid UTF-8");
-        if (decoded.find_first_of("\r\n") != std::string::npos)
-            Fail("a decoded line holds a break");
-    }
+    CheckDraw(bytes);
     return 0;
 }

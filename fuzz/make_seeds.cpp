@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "media/file_bytes.h"
 #include "tools/avi_writer.h"
 #include "tools/jpeg_encode.h"
 

@@ -6,11 +6,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 namespace ovlanta {
+namespace {
 
-bool ReadRegularFile(const std::string& path, std::size_t maxBytes,
-                     std::vector<std::uint8_t>& bytes, std::string& reason) {
+// Shared by both kinds of buffer: a byte vector for the decoders, a string
+// for the texts.
+template <typename Buffer>
+bool ReadInto(const std::string& path, std::size_t maxBytes, Buffer& bytes, std::string& reason) {
     bytes.clear();
     // Non-blocking, so a FIFO under the file's name cannot hang the open;
     // regular files read the same either way.
@@ -19,38 +23,80 @@ bool ReadRegularFile(const std::string& path, std::size_t maxBytes,
         reason = std::strerror(errno);
         return false;
     }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0;
-    if (!ok) {
+    if (::fstat(fd, &info) != 0) {
         reason = std::strerror(errno);
-    } else if (S_ISDIR(info.st_mode)) {
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
         reason = std::strerror(EISDIR);
-        ok = false;
-    } else if (!S_ISREG(info.st_mode)) {
+        return false;
+    }
+    // A FIFO or a device (/dev/zero) would never end.
+    if (!S_ISREG(info.st_mode)) {
         reason = "not a regular file";
-        ok = false;
-    } else if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+        return false;
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
         reason = "file is too large";
-        ok = false;
+        return false;
     }
-    if (ok) {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                reason = std::strerror(errno);
-                ok = false;
-                break;
-            }
-            if (n == 0) break;  // the file shrank while reading; the caller gets what is there
-            done += static_cast<std::size_t>(n);
+    // Read to the end rather than to the size fstat gave: files under /proc
+    // say 0 and still have bytes (or a read error) to give, and a file may
+    // grow while it is read.
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    char more[65536];
+    for (;;) {
+        const bool full = done == bytes.size();
+        char* into = full ? more : reinterpret_cast<char*>(bytes.data()) + done;
+        const std::size_t room = full ? sizeof more : bytes.size() - done;
+        const ssize_t n = ::read(fd, into, room);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            reason = std::strerror(errno);
+            bytes.clear();
+            return false;
         }
-        bytes.resize(done);
+        if (n == 0) break;
+        const auto got = static_cast<std::size_t>(n);
+        if (full) {
+            if (got > maxBytes - done) {
+                reason = "file is too large";
+                bytes.clear();
+                return false;
+            }
+            bytes.insert(bytes.end(), more, more + got);
+        }
+        done += got;
     }
-    ::close(fd);
-    return ok;
+    bytes.resize(done);
+    return true;
+}
+
+}  // namespace
+
+bool ReadRegularFile(const std::string& path, std::size_t maxBytes,
+                     std::vector<std::uint8_t>& bytes, std::string& reason) {
+    return ReadInto(path, maxBytes, bytes, reason);
+}
+
+bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                     std::string& reason) {
+    return ReadInto(path, maxBytes, bytes, reason);
+}
+
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) return false;
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    return static_cast<bool>(file);
 }
 
 }  // namespace ovlanta

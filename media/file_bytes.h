@@ -1,17 +1,27 @@
 #pragma once
-// Reads a whole regular file into memory, for the picture and clip readers.
+// Whole files in and out: the one reader of regular files (pictures, the clip
+// and the interpretation texts) and the one writer of bytes to a file.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 namespace ovlanta {
 
-// The file's bytes (fewer when it shrinks while being read). False with the
-// reason (the system's message, "not a regular file" or "file is too large")
-// when it cannot be opened, is not a regular file, is over maxBytes or a read fails.
-// The open does not block, so a FIFO under the file's name cannot hang it.
+inline constexpr std::size_t kNoSizeLimit = std::numeric_limits<std::size_t>::max();
+
+// The file's bytes, read to its end (fewer when it shrinks while being read).
+// False with the reason (the system's message, "not a regular file" or "file
+// is too large") when it cannot be opened, is not a regular file, holds more
+// than maxBytes or a read fails. The open does not block, so a FIFO under the
+// file's name cannot hang it; a device is refused before it is read.
 bool ReadRegularFile(const std::string& path, std::size_t maxBytes,
                      std::vector<std::uint8_t>& bytes, std::string& reason);
+bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                     std::string& reason);
+
+// Writes bytes to path, replacing the file. False when it cannot be written.
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace ovlanta

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "media/file_bytes.h"
 #include "tools/jpeg_encode.h"
 
 namespace ovlanta {

@@ -2,7 +2,6 @@
 
 #include <csetjmp>
 #include <cstdlib>
-#include <fstream>
 
 // jpeglib.h needs FILE declared first.
 // clang-format off
@@ -102,15 +101,6 @@ std::vector<std::uint8_t> EncodeJpeg(const std::vector<std::uint8_t>& pixels, un
     if (ok && state.buffer) out.assign(state.buffer, state.buffer + state.bufferSize);
     std::free(state.buffer);
     return out;
-}
-
-bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return static_cast<bool>(file);
 }
 
 }  // namespace ovlanta

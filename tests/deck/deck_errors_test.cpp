@@ -2,7 +2,7 @@
 // file, and still writes everything else.
 #include <gtest/gtest.h>
 
-#include "deck_run.h"
+#include "tests/deck/deck_run.h"
 
 namespace deck_test {
 namespace {

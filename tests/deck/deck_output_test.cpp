@@ -1,16 +1,15 @@
 // The deck as the build makes it from the project's own texts and help
 // sources, generated twice into fresh folders.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
 
-#include "deck_run.h"
 #include "media/avi_reader.h"
 #include "media/jpeg_decode.h"
+#include "tests/deck/deck_run.h"
 
 namespace deck_test {
 namespace {
@@ -198,18 +197,9 @@ TEST_F(DeckOutput, RibbonNamesKeepClearOfTheNotchedEnds) {
     }
 }
 
-// Windows-1251 back to UTF-8, with iconv, independent of the generator's code.
 std::string FromCp1251(const std::string& in) {
-    iconv_t cd = iconv_open("UTF-8", "CP1251");
-    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
-    std::string out(in.size() * 3 + 4, '\0');
-    char* src = const_cast<char*>(in.data());
-    char* dst = out.data();
-    std::size_t srcLeft = in.size(), dstLeft = out.size();
-    const std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    iconv_close(cd);
-    EXPECT_NE(r, static_cast<std::size_t>(-1)) << "not valid Windows-1251";
-    out.resize(out.size() - dstLeft);
+    std::string out, error;
+    EXPECT_TRUE(Cp1251ToUtf8Strict(in, out, error)) << error;
     return out;
 }
 

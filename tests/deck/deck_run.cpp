@@ -1,4 +1,4 @@
-#include "deck_run.h"
+#include "tests/deck/deck_run.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +8,8 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+
+#include "engine/text_codec.h"
 
 namespace deck_test {
 
@@ -58,6 +60,21 @@ std::vector<std::string> TextFileNames() {
         for (int t = 5; t <= 9; ++t)
             names.push_back("txt_" + std::to_string(n) + "_" + std::to_string(t) + ".txt");
     return names;
+}
+
+bool Cp1251ToUtf8Strict(const std::string& cp1251, std::string& utf8, std::string& error) {
+    ovlanta::TextConverter converter("UTF-8", "CP1251");
+    if (!converter.ok()) {
+        error = "iconv cannot convert from CP1251 to UTF-8 on this system";
+        return false;
+    }
+    utf8.clear();
+    std::size_t stoppedAt = 0;
+    if (converter.Append(cp1251, utf8, stoppedAt) != 0) {
+        error = "byte " + std::to_string(stoppedAt) + " has no meaning in Windows-1251";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace deck_test

@@ -10,8 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "deck_run.h"
-#include "tools/deck/text_convert.h"
+#include "tests/deck/deck_run.h"
 
 namespace deck_test {
 namespace {
@@ -39,7 +38,7 @@ class DeckTexts : public ::testing::Test {
     static Paragraphs Read(int n, int t) {
         const std::string name = "txt_" + std::to_string(n) + "_" + std::to_string(t) + ".txt";
         std::string utf8, error;
-        if (!ovlanta::deck::Cp1251ToUtf8(ReadBytes(root_ / "deck" / "text" / name), utf8, error))
+        if (!Cp1251ToUtf8Strict(ReadBytes(root_ / "deck" / "text" / name), utf8, error))
             ADD_FAILURE() << name << ": " << error;
         Paragraphs lines;
         std::size_t start = 0;

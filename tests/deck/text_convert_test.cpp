@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/text_file.h"
+
 namespace {
 
-using ovlanta::deck::Cp1251ToUtf8;
 using ovlanta::deck::Utf8ToCp1251Crlf;
 
 struct Case {
@@ -73,11 +74,11 @@ TEST(TextConvert, EveryCyrillicLetterRoundTrips) {
         utf8 += static_cast<char>(0x80 | (ch & 0x3F));
     }
     utf8 += "ёЁ";
-    std::string cp, back, error;
+    std::string cp, error;
     ASSERT_TRUE(Utf8ToCp1251Crlf(utf8, cp, error)) << error;
     EXPECT_EQ(cp.size(), 66u);  // one byte a letter
-    ASSERT_TRUE(Cp1251ToUtf8(cp, back, error)) << error;
-    EXPECT_EQ(back, utf8);
+    // Back through the program's own decoder.
+    EXPECT_EQ(ovlanta::DecodeText(cp), utf8);
 }
 
 }  // namespace

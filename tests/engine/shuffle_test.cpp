@@ -7,6 +7,7 @@
 #include <random>
 
 #include "tests/engine/test_support.h"
+#include "tests/shuffle_scan/shuffle_scan.h"
 
 namespace ovlanta {
 namespace {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "tests/engine/test_support.h"
@@ -127,16 +129,29 @@ TEST_F(ReadTextLinesTest, MissingFileOrDirectoryCannotBeRead) {
 
 TEST_F(ReadTextLinesTest, FifoOrDeviceCannotBeRead) {
     // Neither may hang the draw: a FIFO with no writer, a device without end.
+    // Both stand in the test's folder under a text's name, so the path lookup
+    // finds them as they are.
     std::filesystem::create_directories("text");
     ASSERT_EQ(mkfifo("text/txt_1_5.txt", 0644), 0);
-    EXPECT_EQ(ReadTextLines("text\\txt_1_5.txt"), std::nullopt);
-    EXPECT_EQ(ReadTextLines("/dev/zero"), std::nullopt);
+    std::string reason;
+    EXPECT_EQ(ReadTextLines("text\\txt_1_5.txt", kAll, &reason), std::nullopt);
+    EXPECT_EQ(reason, "not a regular file");
+
+    std::filesystem::create_symlink("/dev/zero", "text/txt_2_5.txt");
+    reason.clear();
+    EXPECT_EQ(ReadTextLines("text\\txt_2_5.txt", kAll, &reason), std::nullopt);
+    EXPECT_EQ(reason, "not a regular file");
 }
 
 TEST_F(ReadTextLinesTest, ReadErrorCountsAsFailure) {
-    // Opens fine, but reading it at offset 0 fails with EIO.
+    // A text's name linked to /proc/self/mem: a regular file that opens fine,
+    // but reading it at offset 0 fails with EIO.
     if (access("/proc/self/mem", R_OK) != 0) GTEST_SKIP() << "no /proc/self/mem";
-    EXPECT_EQ(ReadTextLines("/proc/self/mem"), std::nullopt);
+    std::filesystem::create_directories("text");
+    std::filesystem::create_symlink("/proc/self/mem", "text/txt_1_5.txt");
+    std::string reason;
+    EXPECT_EQ(ReadTextLines("text\\txt_1_5.txt", kAll, &reason), std::nullopt);
+    EXPECT_EQ(reason, std::strerror(EIO));
 }
 
 TEST_F(ReadTextLinesTest, UnreadableFileCannotBeRead) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "deck_copy.h"
+#include "tests/install/deck_copy.h"
 
 namespace fs = std::filesystem;
 using deck_test::CheckerRun;

@@ -1,4 +1,4 @@
-#include "deck_copy.h"
+#include "tests/install/deck_copy.h"
 
 #include <sys/wait.h>
 

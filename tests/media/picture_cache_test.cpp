@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 
+#include "media/file_bytes.h"
 #include "tools/jpeg_encode.h"
 #include "ui/picture_loader.h"
 

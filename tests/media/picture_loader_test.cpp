@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "media/file_bytes.h"
 #include "tools/jpeg_encode.h"
 
 namespace ovlanta {

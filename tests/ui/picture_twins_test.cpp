@@ -17,6 +17,7 @@
 #include <array>
 #include <vector>
 
+#include "media/file_bytes.h"
 #include "media/jpeg_decode.h"
 #include "tests/harness/window_harness.h"
 #include "tests/ui/test_deck.h"

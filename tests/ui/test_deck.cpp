@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "media/file_bytes.h"
 #include "tools/avi_writer.h"
 #include "tools/jpeg_encode.h"
 #include "ui/builtin_pictures.h"

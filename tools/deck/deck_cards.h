@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QString>
 
+#include "engine/card_files.h"
+
 class QPainter;
 
 namespace ovlanta::deck {
@@ -30,9 +32,7 @@ struct CardInfo {
     const char* smallName = nullptr;
 };
 
-inline constexpr int kCardCount = 22;
-
-// Card n (1 ... 22).
+// Card n (1 ... kCardCount).
 const CardInfo& Card(int n);
 
 // Frame colours shared by every card so the deck looks like one set.

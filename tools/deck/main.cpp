@@ -24,6 +24,7 @@
 namespace {
 
 using namespace ovlanta::deck;
+using ovlanta::kCardCount;
 
 // Without a session the offscreen platform complains about the runtime
 // folder, which the generator never uses; everything else gets through.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "media/file_bytes.h"
 #include "tools/jpeg_encode.h"
 
 namespace ovlanta::deck {

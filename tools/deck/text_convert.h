@@ -10,8 +10,6 @@ namespace ovlanta::deck {
 // or holds a character that Windows-1251 cannot write (the reason names the
 // line and the character).
 bool Utf8ToCp1251Crlf(const std::string& utf8, std::string& out, std::string& error);
-
-// The reverse, for checks: Windows-1251 bytes to UTF-8, line ends unchanged.
-bool Cp1251ToUtf8(const std::string& cp1251, std::string& out, std::string& error);
+// (The reverse is the program's own decoder, DecodeText in engine/text_file.h.)
 
 }  // namespace ovlanta::deck
