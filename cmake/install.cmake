@@ -55,7 +55,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The help documents are CHM files handed to the desktop's viewer.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xchm | kchmviewer")
+# qt6-wayland: Qt's Wayland platform plugin, for running natively on a Wayland desktop.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xchm | kchmviewer, qt6-wayland")
 # With DESTDIR staging, CMAKE_INSTALL_PREFIX stays /usr (CPACK_INSTALL_PREFIX)
 # while CPack installs, so the desktop entry gets Path=/usr/share/ovlanta and
 # not the staging folder.

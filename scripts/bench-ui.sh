@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Start-up, memory and idle-CPU figures of the program against a bare Qt
-# window with the same controls, measured in the same run under Xvfb.
-#   usage: scripts/bench-ui.sh [runs]    (needs the dev build and its deck)
+# window with the same controls, measured in the same run under Xvfb, at
+# device pixel ratio 1 and at ratio 2 (QT_SCALE_FACTOR=2, a desktop at 200 %).
+# Start-up is the time to the first painted frame, taken by
+# ovlanta_first_frame, which waits on X events instead of polling.
+#   usage: scripts/bench-ui.sh [runs [deck]]
+#   (needs the dev build; the deck defaults to the dev build's sample deck)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-7}
 build=build/dev
-deck=$build/deck
+deck=${2:-$build/deck}
 program=$PWD/$build/ui/ovlanta
 baseline=$PWD/$build/bench/ui/ovlanta_minimal_window
-for f in "$program" "$baseline" "$deck/svecha.avi"; do
+timer=$PWD/$build/bench/ui/ovlanta_first_frame
+for f in "$program" "$baseline" "$timer" "$deck/svecha.avi"; do
   [ -e "$f" ] || { echo "bench-ui: $f missing (build the dev preset and its deck target)"; exit 2; }
 done
 
@@ -18,7 +23,8 @@ done
 # display number rather than run the programs against no display at all.
 dfile=$(mktemp)
 logs=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dfile" >/dev/null 2>&1 &
+# The screen holds the window at ratio 2 (1724 x 1260).
+Xvfb -displayfd 3 -screen 0 2000x1400x24 -nolisten tcp 3>"$dfile" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$dfile" "$logs"' EXIT
 for _ in $(seq 600); do [ -s "$dfile" ] && break; sleep 0.05; done
@@ -31,39 +37,44 @@ until xdotool getmouselocation >/dev/null 2>&1; do
 done
 unset QT_QPA_PLATFORM
 
-# Microseconds, without forking a process per reading.
-now_us() { local t=${EPOCHREALTIME/[.,]/}; echo $(( 10#$t )); }
-
-# "pid ms": milliseconds from exec until the process has a mapped window.
-# The program's output goes to a log, shown if it ends before its window.
+# "pid map_ms paint_ms": from exec until the process's window is mapped and
+# until it first shows painted content. The program's output goes to a log,
+# shown if it ends before its first frame.
 time_to_window() {
-  local name=$1 binary=$2 start pid end status
-  start=$(now_us)
+  local name=$1 binary=$2 start pid out
+  start=${EPOCHREALTIME/[.,]/}
   "$binary" >"$logs/$name.log" 2>&1 &
   pid=$!
-  until xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      status=0; wait "$pid" || status=$?
-      echo "bench-ui: $name exited early with status $status:" >&2
-      grep -v "^$" "$logs/$name.log" | head -5 >&2
-      return 1
-    fi
-    sleep 0.002  # leave the cores to the program being timed
-  done
-  end=$(now_us)
-  echo "$pid $(( (end - start + 500) / 1000 ))"
+  if ! out=$("$timer" "$pid" "$start" 2>>"$logs/$name.log"); then
+    stop "$pid"
+    echo "bench-ui: $name ended or hung before its first frame:" >&2
+    grep -v "^$" "$logs/$name.log" | head -5 >&2
+    return 1
+  fi
+  echo "$pid $out"
 }
 
-stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
+# The program is started inside $(...), so this shell is not its parent:
+# after the kill, wait until it is gone (or a zombie) before the next start.
+stop() {
+  local state
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+  for _ in $(seq 100); do
+    read -r state <"/proc/$1/stat" 2>/dev/null || break
+    [[ $state == *") Z "* ]] && break
+    sleep 0.05
+  done
+}
 
-# One start-up time in ms; a run that ends before its window is retried twice.
+# One "map_ms paint_ms"; a run that ends before its window is retried twice.
 one_start() {
-  local name=$1 binary=$2 out pid ms
+  local name=$1 binary=$2 out pid map paint
   for _ in 1 2 3; do
     if out=$(time_to_window "$name" "$binary"); then
-      read -r pid ms <<<"$out"
+      read -r pid map paint <<<"$out"
       stop "$pid"
-      echo "$ms"
+      echo "$map $paint"
       return 0
     fi
   done
@@ -72,13 +83,15 @@ one_start() {
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+# Column $1 of the lines on standard input.
+column() { awk -v c="$1" '{print $c}'; }
 
 # "peak_kb idle_cpu_percent" of one run left idle for 10 s after start-up.
 idle_sample() {
-  local out="" pid ms hz t0 t1 cpu peak
+  local out="" pid map paint hz t0 t1 cpu peak
   for _ in 1 2 3; do out=$(time_to_window "$1" "$2") && break; done
   [ -n "$out" ] || { echo "bench-ui: $1 never showed its window" >&2; return 1; }
-  read -r pid ms <<<"$out"
+  read -r pid map paint <<<"$out"
   sleep 3  # let the start-up settle before the idle sample
   hz=$(getconf CLK_TCK)
   t0=$(awk '{print $14 + $15}' "/proc/$pid/stat")
@@ -91,27 +104,44 @@ idle_sample() {
 }
 
 cd "$deck"
+# The load of the machine while measuring, for reading the figures.
+echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 # One unmeasured start of each fills the page cache for both alike; then the
 # runs alternate, so a change in the machine's load falls on both.
 one_start baseline "$baseline" >/dev/null
 one_start ovlanta "$program" >/dev/null
-base_times=() prog_times=()
-for _ in $(seq "$runs"); do
-  base_times+=("$(one_start baseline "$baseline")")
-  prog_times+=("$(one_start ovlanta "$program")")
+declare -A paint_ms map_ms peak_kb
+ok=1
+for ratio in 1 2; do
+  export QT_SCALE_FACTOR=$ratio
+  base_runs=() prog_runs=()
+  for _ in $(seq "$runs"); do
+    base_runs+=("$(one_start baseline "$baseline")")
+    prog_runs+=("$(one_start ovlanta "$program")")
+  done
+  for who in baseline ovlanta; do
+    if [ "$who" = baseline ]; then list=("${base_runs[@]}"); else list=("${prog_runs[@]}"); fi
+    map_ms[$who,$ratio]=$(printf '%s\n' "${list[@]}" | column 1 | median)
+    paint_ms[$who,$ratio]=$(printf '%s\n' "${list[@]}" | column 2 | median)
+    echo "ratio $ratio, $who runs (map/first frame ms): $(printf '%s\n' "${list[@]}" | tr ' ' / | tr '\n' ' ')"
+  done
+  read -r peak_kb[baseline,$ratio] base_cpu < <(idle_sample baseline "$baseline")
+  read -r peak_kb[ovlanta,$ratio] prog_cpu < <(idle_sample ovlanta "$program")
+  echo "ratio $ratio: start-up to first frame (median of $runs): baseline ${paint_ms[baseline,$ratio]} ms, ovlanta ${paint_ms[ovlanta,$ratio]} ms (mapped at ${map_ms[baseline,$ratio]} / ${map_ms[ovlanta,$ratio]} ms)"
+  awk -v b="${peak_kb[baseline,$ratio]}" -v p="${peak_kb[ovlanta,$ratio]}" -v r="$ratio" 'BEGIN {
+    printf "ratio %s: peak memory baseline %.1f MB, ovlanta %.1f MB, difference %.1f MB\n", r, b / 1024, p / 1024, (p - b) / 1024 }'
+  echo "ratio $ratio: idle CPU over 10 s: baseline $base_cpu %, ovlanta $prog_cpu %"
+  # The limits hold at every ratio: start-up within 1.2 times the bare window,
+  # at most 8 MB more memory, under 1 % CPU when idle.
+  awk -v bm="${paint_ms[baseline,$ratio]}" -v pm="${paint_ms[ovlanta,$ratio]}" \
+      -v bk="${peak_kb[baseline,$ratio]}" -v pk="${peak_kb[ovlanta,$ratio]}" -v pc="$prog_cpu" \
+      'BEGIN { exit !((pm <= 1.2 * bm) && (pk - bk <= 8 * 1024) && (pc < 1)) }' || ok=0
 done
-base_ms=$(printf '%s\n' "${base_times[@]}" | median)
-prog_ms=$(printf '%s\n' "${prog_times[@]}" | median)
-echo "start-up runs (ms): baseline ${base_times[*]}; ovlanta ${prog_times[*]}"
-read -r base_kb base_cpu < <(idle_sample baseline "$baseline")
-read -r prog_kb prog_cpu < <(idle_sample ovlanta "$program")
+unset QT_SCALE_FACTOR
 
-awk -v bm="$base_ms" -v pm="$prog_ms" -v bk="$base_kb" -v pk="$prog_kb" \
-    -v bc="$base_cpu" -v pc="$prog_cpu" -v runs="$runs" 'BEGIN {
-  printf "start-up to window (median of %d): baseline %d ms, ovlanta %d ms, ratio %.2f (limit 1.20)\n", runs, bm, pm, pm / bm
-  printf "peak memory: baseline %.1f MB, ovlanta %.1f MB, difference %.1f MB (limit 8)\n", bk / 1024, pk / 1024, (pk - bk) / 1024
-  printf "idle CPU over 10 s: baseline %s %%, ovlanta %s %% (limit 1)\n", bc, pc
-  ok = (pm <= 1.2 * bm) && (pk - bk <= 8 * 1024) && (pc < 1)
-  print ok ? "bench-ui: within limits" : "bench-ui: OUTSIDE limits"
-  exit ok ? 0 : 1
-}'
+if [ "$ok" -eq 1 ]; then
+  echo "bench-ui: within limits (start-up ratio 1.20, memory +8 MB, idle CPU 1 %)"
+else
+  echo "bench-ui: OUTSIDE limits (start-up ratio 1.20, memory +8 MB, idle CPU 1 %)"
+  exit 1
+fi

@@ -22,16 +22,27 @@ QImage DecodeResource(const QString& name) {
     return ToImage(picture);
 }
 
-}  // namespace
-
-QImage BuiltinSmallBack() {
-    static const QImage image = DecodeResource(QStringLiteral(":/ovlanta/card_back_small.jpg"));
-    return image;
+QImage WithTwin(const QImage& oneX, const QString& twinName) {
+    QImage twin = DecodeResource(twinName);
+    if (twin.size() != oneX.size() * 2) return oneX;
+    twin.setDevicePixelRatio(2.0);
+    return twin;
 }
 
-QImage BuiltinLargeBack() {
+}  // namespace
+
+QImage BuiltinSmallBack(qreal ratio) {
+    static const QImage image = DecodeResource(QStringLiteral(":/ovlanta/card_back_small.jpg"));
+    if (ratio <= 1.0) return image;
+    static const QImage twin = WithTwin(image, QStringLiteral(":/ovlanta/card_back_small@2x.jpg"));
+    return twin;
+}
+
+QImage BuiltinLargeBack(qreal ratio) {
     static const QImage image = DecodeResource(QStringLiteral(":/ovlanta/card_back_large.jpg"));
-    return image;
+    if (ratio <= 1.0) return image;
+    static const QImage twin = WithTwin(image, QStringLiteral(":/ovlanta/card_back_large@2x.jpg"));
+    return twin;
 }
 
 }  // namespace ovlanta

@@ -137,9 +137,9 @@ void Tmainw::ShowBuiltinBacks() {
     // deck's own backs everywhere before the window is first shown.
     for (int n = 1; n <= kCardCount; ++n) {
         QLabel* place = Image.at(static_cast<std::size_t>(n));
-        if (place->pixmap().isNull()) ShowPicture(place, BuiltinSmallBack());
+        if (place->pixmap().isNull()) ShowPicture(place, BuiltinSmallBack(devicePixelRatio()));
     }
-    if (Image[23]->pixmap().isNull()) ShowPicture(Image[23], BuiltinLargeBack());
+    if (Image[23]->pixmap().isNull()) ShowPicture(Image[23], BuiltinLargeBack(devicePixelRatio()));
 }
 
 void Tmainw::BuildMenu() {

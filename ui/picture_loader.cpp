@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/path_lookup.h"
 #include "media/file_bytes.h"
 #include "media/jpeg_decode.h"
 
@@ -24,14 +25,16 @@ QString Failure(const QString& path, const QString& reason) {
 // still opened and read every time, so a changed, removed or unreadable file
 // is noticed and reported exactly as without the cache. Matching on the bytes
 // (not on size and time stamps) stays right even when a file is rewritten
-// within the file system's time-stamp granularity.
+// within the file system's time-stamp granularity. The same bytes read as a
+// twin are a separate entry, so each use keeps one image with its own ratio.
 class DecodeCache {
   public:
-    QImage Find(const std::vector<std::uint8_t>& bytes) {
+    QImage Find(const std::vector<std::uint8_t>& bytes, qreal ratio) {
         const std::size_t key = Hash(bytes);
         const std::lock_guard lock(mutex_);
         for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-            if (it->key != key || it->bytes != bytes) continue;
+            if (it->key != key || it->image.devicePixelRatio() != ratio || it->bytes != bytes)
+                continue;
             entries_.splice(entries_.begin(), entries_, it);  // most recent first
             return it->image;
         }
@@ -93,7 +96,10 @@ QImage ToImage(const DecodedPicture& picture) {
     return image;
 }
 
-QImage LoadPictureFile(const QString& path, QString& error) {
+namespace {
+
+// The decoded picture marked with the device pixel ratio it is drawn at.
+QImage LoadAtRatio(const QString& path, qreal ratio, QString& error) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg")) {
         const QString shown = suffix.isEmpty() ? QStringLiteral("none") : "." + suffix;
@@ -107,7 +113,7 @@ QImage LoadPictureFile(const QString& path, QString& error) {
         error = Failure(path, QString::fromLocal8Bit(reason));
         return {};
     }
-    if (QImage cached = Cache().Find(bytes); !cached.isNull()) {
+    if (QImage cached = Cache().Find(bytes, ratio); !cached.isNull()) {
         error.clear();
         return cached;
     }
@@ -122,9 +128,39 @@ QImage LoadPictureFile(const QString& path, QString& error) {
         error = Failure(path, QStringLiteral("not enough memory"));
         return {};
     }
+    image.setDevicePixelRatio(ratio);
     Cache().Add(std::move(bytes), image);
     error.clear();
     return image;
+}
+
+}  // namespace
+
+QImage LoadPictureFile(const QString& path, QString& error) {
+    return LoadAtRatio(path, 1.0, error);
+}
+
+std::string TwinName(std::string_view name) {
+    const auto dot = name.rfind('.');
+    const auto separator = name.find_last_of("\\/");
+    if (dot == std::string_view::npos || (separator != std::string_view::npos && dot < separator))
+        return {};
+    std::string twin(name.substr(0, dot));
+    twin += "@2x";
+    twin += name.substr(dot);
+    return twin;
+}
+
+QImage PreferTwin(const QImage& oneX, std::string_view name, qreal ratio) {
+    if (ratio <= 1.0 || oneX.isNull()) return oneX;
+    const std::string twinName = TwinName(name);
+    if (twinName.empty()) return oneX;
+    constexpr qreal kTwinRatio = 2.0;
+    const QString path = QString::fromStdString(ResolvePath(twinName));
+    QString ignored;  // a missing or bad twin is no fault of the deck
+    const QImage twin = LoadAtRatio(path, kTwinRatio, ignored);
+    if (twin.isNull() || twin.size() != oneX.size() * 2) return oneX;
+    return twin;
 }
 
 }  // namespace ovlanta

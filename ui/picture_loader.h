@@ -3,6 +3,8 @@
 // is chosen by the extension, without regard to case (".jpg", ".jpeg").
 #include <QImage>
 #include <QString>
+#include <string>
+#include <string_view>
 
 namespace ovlanta {
 
@@ -14,5 +16,16 @@ QImage ToImage(const DecodedPicture& picture);
 // path is a file-system path (already resolved). On failure returns a null
 // image and puts a message naming the file and the reason in error.
 QImage LoadPictureFile(const QString& path, QString& error);
+
+// The high-resolution twin of a deck picture name: "@2x" before the
+// extension ("card\1.jpg" -> "card\1@2x.jpg"); empty without an extension.
+std::string TwinName(std::string_view name);
+
+// What a control at device pixel ratio `ratio` shows for the deck picture
+// `name`, given its already loaded 1x picture. Above ratio 1 that is the
+// twin (found like every deck name, ResolvePath) when it loads at exactly
+// twice the 1x size, marked with device pixel ratio 2 so it takes the same
+// room; otherwise, silently, oneX. At ratio 1 the twin is never looked up.
+QImage PreferTwin(const QImage& oneX, std::string_view name, qreal ratio);
 
 }  // namespace ovlanta

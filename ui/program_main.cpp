@@ -1,6 +1,7 @@
 // The program: start-up, then the message loop until the main window closes.
 #include <QApplication>
 
+#include "ui/close_on_signal.h"
 #include "ui/startup.h"
 
 int main(int argc, char* argv[]) {
@@ -9,5 +10,6 @@ int main(int argc, char* argv[]) {
     if (!windows) return 1;
     QObject::connect(windows->mainw.get(), &ovlanta::Tmainw::Closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    ovlanta::CloseOnTerminationSignal(windows->mainw.get());
     return QApplication::exec();
 }

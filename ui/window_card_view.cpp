@@ -14,7 +14,9 @@
 namespace ovlanta {
 namespace {
 
-QImage LoadOrThrow(const std::string& file) {
+// The 1x file decides success and is reported as ever; its twin only
+// replaces it when the window is drawn at a higher pixel ratio.
+QImage LoadOrThrow(const std::string& file, qreal ratio) {
     const QString path = QString::fromStdString(ResolvePath(file));
     QString error;
     QImage image = LoadPictureFile(path, error);
@@ -22,7 +24,7 @@ QImage LoadOrThrow(const std::string& file) {
         if (error.isEmpty()) error = path + QStringLiteral(": cannot load the picture");
         throw PictureError(path.toStdString(), error.toStdString());
     }
-    return image;
+    return PreferTwin(image, file, ratio);
 }
 
 QString CardWords(int card) {
@@ -45,7 +47,8 @@ void ShowPicture(QLabel* label, const QImage& image) {
 
 void ShowPicture(QLabel* label, const QPixmap& pixmap) {
     label->setPixmap(pixmap);
-    label->resize(pixmap.size());
+    // A twin takes the room of its 1x picture.
+    label->resize(pixmap.deviceIndependentSize().toSize());
 }
 
 WindowCardView::WindowCardView(const CardViewWidgets& widgets) : w_(widgets) {}
@@ -68,14 +71,14 @@ QPixmap WindowCardView::PixmapOf(const QImage& image) {
 
 void WindowCardView::ShowPlacePicture(int place, int card, const std::string& file) {
     QLabel* label = w_.places.at(static_cast<std::size_t>(place));
-    ShowPicture(label, PixmapOf(LoadOrThrow(file)));
+    ShowPicture(label, PixmapOf(LoadOrThrow(file, w_.window->devicePixelRatio())));
     const QString name = PlaceAccessibleName(place, card);
     label->setAccessibleName(name);
     label->setAccessibleDescription(name);
 }
 
 void WindowCardView::ShowLargePicture(int card, const std::string& file) {
-    ShowPicture(w_.large, PixmapOf(LoadOrThrow(file)));
+    ShowPicture(w_.large, PixmapOf(LoadOrThrow(file, w_.window->devicePixelRatio())));
     const QString name = LargeAccessibleName(card);
     w_.large->setAccessibleName(name);
     w_.large->setAccessibleDescription(name);

@@ -1,0 +1,296 @@
+// High-resolution twins ("card\5@2x.jpg") on the real window. The same table
+// runs at ratio 1 and, with QT_SCALE_FACTOR=2 in the environment, at ratio 2:
+// which file a place and the large picture show, at which pixel ratio and
+// size, what is reported, and which twins were opened at all.
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <array>
+#include <vector>
+
+#include "media/file_bytes.h"
+#include "media/jpeg_decode.h"
+#include "tests/harness/window_harness.h"
+#include "tests/ui/test_deck.h"
+#include "tools/jpeg_encode.h"
+#include "ui/builtin_pictures.h"
+#include "ui/picture_loader.h"
+
+using namespace ovlanta;
+using namespace ovlanta::test;
+
+namespace {
+
+enum class Twin { None, Good, GoodUpperCase, Broken, WrongSize, Fifo };
+enum class Drawn { OneX, Twin, Report };
+
+qreal RatioUnderTest() {
+    const QByteArray factor = qgetenv("QT_SCALE_FACTOR");
+    return factor.isEmpty() ? 1.0 : factor.toDouble();
+}
+
+// A twin that must not be mistaken for its 1x picture: a pale tint of the card's hue.
+QColor TwinColor(int card) {
+    return QColor::fromHsv(((card - 1) * 360) / 22, 70, 255);
+}
+
+std::vector<std::uint8_t> SolidJpeg(int width, int height, const QColor& color) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height * 3));
+    for (std::size_t i = 0; i < pixels.size(); i += 3) {
+        pixels[i] = static_cast<std::uint8_t>(color.red());
+        pixels[i + 1] = static_cast<std::uint8_t>(color.green());
+        pixels[i + 2] = static_cast<std::uint8_t>(color.blue());
+    }
+    return EncodeJpeg(pixels, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                      JpegColor::Rgb, 95);
+}
+
+QImage Decode(const std::vector<std::uint8_t>& bytes) {
+    DecodedPicture picture;
+    std::string error;
+    if (!DecodeJpeg(bytes.data(), bytes.size(), picture, error)) return {};
+    return ToImage(picture);
+}
+
+QImage DecodeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray data = file.readAll();
+    return Decode(std::vector<std::uint8_t>(data.begin(), data.end()));
+}
+
+// Pixels only: the pixel ratio is checked on its own.
+bool SamePixels(QImage a, QImage b) {
+    a.setDevicePixelRatio(1);
+    b.setDevicePixelRatio(1);
+    return !a.isNull() &&
+           a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
+
+// The expected pixels of one card size: 1x and good twin, per card.
+struct Pictures {
+    std::array<QImage, 23> oneX;
+    std::array<QImage, 23> twin;
+};
+
+// Writes the twins of every card at one size ("0" prefix for the small faces).
+Pictures WriteTwins(const QString& deck, const char* prefix, QSize size, Twin kind) {
+    Pictures expected;
+    for (int card = 1; card <= 22; ++card) {
+        const QString base = QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(card);
+        expected.oneX.at(card) = DecodeFile(deck + "/card/" + base + ".jpg");
+        const auto twin = SolidJpeg(size.width() * 2, size.height() * 2, TwinColor(card));
+        expected.twin.at(card) = Decode(twin);
+        QString name = base + QStringLiteral("@2x.jpg");
+        if (kind == Twin::GoodUpperCase) name = name.toUpper();
+        const QString path = deck + "/card/" + name;
+        std::vector<std::uint8_t> bytes;
+        switch (kind) {
+            case Twin::None:
+                continue;
+            case Twin::Good:
+            case Twin::GoodUpperCase:
+                bytes = twin;
+                break;
+            case Twin::Broken:
+                bytes.assign(twin.begin(), twin.begin() + static_cast<long>(twin.size() / 2));
+                break;
+            case Twin::WrongSize:
+                bytes = SolidJpeg(size.width() * 2 + 2, size.height() * 2, TwinColor(card));
+                break;
+            case Twin::Fifo:
+                if (::mkfifo(QFile::encodeName(path).constData(), 0644) != 0)
+                    qFatal("mkfifo %s", qPrintable(path));
+                continue;
+        }
+        if (!WriteFile(path.toStdString(), bytes)) qFatal("cannot write %s", qPrintable(path));
+    }
+    return expected;
+}
+
+struct Seen {
+    int card = 0;
+    Drawn kind = Drawn::Report;  // neither picture of any card
+};
+
+Seen Identify(const QLabel* label, const Pictures& pictures) {
+    const QImage image = label->pixmap().toImage();
+    for (int card = 1; card <= 22; ++card) {
+        if (SamePixels(image, pictures.oneX.at(card))) return {card, Drawn::OneX};
+        if (SamePixels(image, pictures.twin.at(card))) return {card, Drawn::Twin};
+    }
+    return {};
+}
+
+// Names of the files opened in a folder while it lives (Linux inotify).
+class OpenWatch {
+  public:
+    explicit OpenWatch(const QString& dir) : fd_(::inotify_init1(IN_NONBLOCK)) {
+        if (fd_ < 0 || ::inotify_add_watch(fd_, QFile::encodeName(dir).constData(), IN_OPEN) < 0)
+            qFatal("inotify on %s", qPrintable(dir));
+    }
+    ~OpenWatch() { ::close(fd_); }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+
+    QStringList Opened() {
+        alignas(inotify_event) char buffer[8192];
+        ssize_t n = 0;
+        while ((n = ::read(fd_, buffer, sizeof buffer)) > 0) {
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                if (event->len > 0) opened_ << QFile::decodeName(event->name);
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return opened_;
+    }
+
+  private:
+    int fd_;
+    QStringList opened_;
+};
+
+// The texts of the boxes the program asked for since the last look.
+QStringList BoxTexts(Program& p) {
+    QStringList texts;
+    for (const SeenBox& box : p.TakeBoxes()) texts << box.text;
+    return texts;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Twin)
+Q_DECLARE_METATYPE(Drawn)
+
+class PictureTwinsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void drawUsesTheTwinOnlyWhenItFits_data();
+    void drawUsesTheTwinOnlyWhenItFits();
+    void builtinBacksHaveTwinsToo();
+};
+
+void PictureTwinsTest::drawUsesTheTwinOnlyWhenItFits_data() {
+    QTest::addColumn<Twin>("twin");
+    QTest::addColumn<bool>("largeOneX");  // false: every card's 1x large face is missing
+    QTest::addColumn<Drawn>("atRatio1");
+    QTest::addColumn<Drawn>("atRatio2");
+
+    QTest::newRow("no twins") << Twin::None << true << Drawn::OneX << Drawn::OneX;
+    QTest::newRow("twin") << Twin::Good << true << Drawn::OneX << Drawn::Twin;
+    QTest::newRow("twin named in upper case")
+        << Twin::GoodUpperCase << true << Drawn::OneX << Drawn::Twin;
+    QTest::newRow("truncated twin") << Twin::Broken << true << Drawn::OneX << Drawn::OneX;
+    QTest::newRow("twin not twice the size")
+        << Twin::WrongSize << true << Drawn::OneX << Drawn::OneX;
+    QTest::newRow("twin is a FIFO") << Twin::Fifo << true << Drawn::OneX << Drawn::OneX;
+    QTest::newRow("1x large face missing, twins present")
+        << Twin::Good << false << Drawn::OneX << Drawn::Twin;
+}
+
+void PictureTwinsTest::drawUsesTheTwinOnlyWhenItFits() {
+    QFETCH(Twin, twin);
+    QFETCH(bool, largeOneX);
+    QFETCH(Drawn, atRatio1);
+    QFETCH(Drawn, atRatio2);
+    const qreal ratio = RatioUnderTest();
+    const Drawn expected = ratio > 1 ? atRatio2 : atRatio1;
+
+    DeckDir deck;
+    const Pictures small = WriteTwins(deck.Path(), "0", QSize(75, 136), twin);
+    const Pictures large = WriteTwins(deck.Path(), "", QSize(150, 272), twin);
+    if (!largeOneX)
+        for (int card = 1; card <= 22; ++card) deck.Remove(QStringLiteral("card/%1.jpg").arg(card));
+    OpenWatch watch(deck.Path() + "/card");
+
+    Program p;
+    Tmainw& w = p.W();
+    QCOMPARE(w.devicePixelRatio(), ratio);
+    QCOMPARE(BoxTexts(p), QStringList{});
+    Click(Button(w, "BtnStart"));
+    Click(Button(w, "BtnStop"));
+    const QStringList boxTexts = BoxTexts(p);
+
+    // The place that took the card: the twin's own pixels, or the 1x file's.
+    Seen place;
+    QLabel* label = nullptr;
+    for (int n = 1; n <= 22 && !place.card; ++n) {
+        label = w.findChild<QLabel*>(QStringLiteral("Image%1").arg(n));
+        place = Identify(label, small);
+    }
+    QVERIFY2(place.card, "no place shows a drawn card");
+    QCOMPARE(int(place.kind), int(expected));
+    const qreal placeRatio = expected == Drawn::Twin ? 2.0 : 1.0;
+    QCOMPARE(label->pixmap().devicePixelRatio(), placeRatio);
+    QCOMPARE(label->pixmap().size(), QSize(75, 136) * placeRatio);
+    QCOMPARE(label->size(), QSize(75, 136));
+
+    QLabel* panel = w.findChild<QLabel*>("Image23");
+    if (largeOneX) {
+        QVERIFY2(boxTexts.isEmpty(), qPrintable(boxTexts.join('\n')));
+        const Seen shown = Identify(panel, large);
+        QCOMPARE(shown.card, place.card);
+        QCOMPARE(int(shown.kind), int(expected));
+        QCOMPARE(panel->pixmap().devicePixelRatio(), placeRatio);
+        QCOMPARE(panel->pixmap().size(), QSize(150, 272) * placeRatio);
+    } else {
+        // The 1x file's failure is reported as ever, naming it and not the twin.
+        QCOMPARE(boxTexts.size(), 1);
+        QVERIFY2(boxTexts[0].contains(QStringLiteral("card/%1.jpg").arg(place.card)),
+                 qPrintable(boxTexts[0]));
+        QCOMPARE(Classify(panel), int{kDeckLargeBack});
+    }
+    QCOMPARE(panel->geometry(), QRect(88, 200, 150, 272));
+
+    // At ratio 1 no twin is opened at all; at ratio 2 the drawn card's are.
+    QStringList twinsOpened;
+    for (const QString& name : watch.Opened())
+        if (name.contains(QLatin1String("@2x"), Qt::CaseInsensitive)) twinsOpened << name;
+    if (ratio <= 1) {
+        QVERIFY2(twinsOpened.isEmpty(), qPrintable(twinsOpened.join(' ')));
+    } else if (twin != Twin::None && twin != Twin::Fifo) {
+        QVERIFY2(
+            twinsOpened.contains(QStringLiteral("0%1@2x.jpg").arg(place.card), Qt::CaseInsensitive),
+            qPrintable(twinsOpened.join(' ')));
+    }
+}
+
+void PictureTwinsTest::builtinBacksHaveTwinsToo() {
+    // Without the deck's backs the window keeps its own, sharp at ratio 2.
+    DeckDir deck;
+    deck.Remove(QStringLiteral("card/0000.jpg"));
+    deck.Remove(QStringLiteral("card/00000.jpg"));
+    Program p;
+    Tmainw& w = p.W();
+    QCOMPARE(BoxTexts(p).size(), 1);
+    const qreal ratio = RatioUnderTest();
+    const qreal shownRatio = ratio > 1 ? 2.0 : 1.0;
+    const QImage smallBack = BuiltinSmallBack(ratio);
+    const QImage largeBack = BuiltinLargeBack(ratio);
+    QCOMPARE(smallBack.devicePixelRatio(), shownRatio);
+    QCOMPARE(smallBack.size(), QSize(75, 136) * shownRatio);
+    QCOMPARE(largeBack.size(), QSize(150, 272) * shownRatio);
+    for (int n = 1; n <= 22; ++n) {
+        const auto* place = w.findChild<QLabel*>(QStringLiteral("Image%1").arg(n));
+        QVERIFY(SamePixels(place->pixmap().toImage(), smallBack));
+        QCOMPARE(place->pixmap().devicePixelRatio(), shownRatio);
+        QCOMPARE(place->size(), QSize(75, 136));
+    }
+    const auto* panel = w.findChild<QLabel*>("Image23");
+    QVERIFY(SamePixels(panel->pixmap().toImage(), largeBack));
+    QCOMPARE(panel->size(), QSize(150, 272));
+}
+
+QTEST_MAIN(PictureTwinsTest)
+#include "picture_twins_test.moc"
