@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "engine/card_files.h"
 #include "media/avi_reader.h"
 #include "media/jpeg_decode.h"
 #include "tests/deck/deck_run.h"
@@ -89,7 +90,7 @@ std::vector<PictureCase> AllPictures() {
         const unsigned w = 75 * ratio, h = 136 * ratio;
         cases.push_back({"card/0000" + suffix, w, h, true, ratio, true});
         cases.push_back({"card/00000" + suffix, 2 * w, 2 * h, false, ratio, true});
-        for (int n = 1; n <= 22; ++n) {
+        for (int n = 1; n <= ovlanta::kCardCount; ++n) {
             cases.push_back({"card/0" + std::to_string(n) + suffix, w, h, true, ratio});
             cases.push_back({"card/" + std::to_string(n) + suffix, 2 * w, 2 * h, false, ratio});
         }

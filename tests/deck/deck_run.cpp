@@ -9,6 +9,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "engine/card_files.h"
 #include "engine/text_codec.h"
 
 namespace deck_test {
@@ -56,8 +57,8 @@ RunResult RunGenerator(const fs::path& out, const fs::path& texts, const fs::pat
 
 std::vector<std::string> TextFileNames() {
     std::vector<std::string> names;
-    for (int n = 1; n <= 22; ++n)
-        for (int t = 5; t <= 9; ++t)
+    for (int n = 1; n <= ovlanta::kCardCount; ++n)
+        for (int t = ovlanta::kFirstSpreadType; t <= ovlanta::kLastSpreadType; ++t)
             names.push_back("txt_" + std::to_string(n) + "_" + std::to_string(t) + ".txt");
     return names;
 }

@@ -10,12 +10,12 @@
 #include <set>
 #include <sstream>
 
+#include "engine/card_files.h"
 #include "tests/deck/deck_run.h"
 
 namespace deck_test {
 namespace {
 
-constexpr int kCards = 22;
 constexpr int kYesNoType = 8;
 constexpr int kFreeType = 9;
 
@@ -87,7 +87,7 @@ std::string CardName(const std::string& firstLine) {
 }
 
 TEST_F(DeckTexts, EveryTextNamesItsCardFirstAndFreeSpreadTextsAreOneLine) {
-    for (int n = 1; n <= kCards; ++n) {
+    for (int n = 1; n <= ovlanta::kCardCount; ++n) {
         const std::string name = CardName(Read(n, 5).at(0));
         EXPECT_FALSE(name.empty()) << "card " << n << ": no « » name at the start";
         for (int t = 5; t <= kFreeType; ++t) {
@@ -106,7 +106,7 @@ TEST_F(DeckTexts, EveryTextNamesItsCardFirstAndFreeSpreadTextsAreOneLine) {
 // (a full stop or a comma after the word, so "Да, если…" still opens with Да).
 TEST_F(DeckTexts, YesOrNoTextsAnswerInTheirFirstWordsAndNearlyBalance) {
     int yes = 0, no = 0;
-    for (int n = 1; n <= kCards; ++n) {
+    for (int n = 1; n <= ovlanta::kCardCount; ++n) {
         const std::string first = Read(n, kYesNoType).at(0);
         SCOPED_TRACE(first);
         const std::string head = " «" + CardName(first) + "» — ";
@@ -151,7 +151,7 @@ TEST_F(DeckTexts, CardsOfOneSpreadTypeDoNotShareParagraphOpenings) {
     for (const OpeningRule& rule : rules) {
         for (int t = 5; t <= kYesNoType; ++t) {
             std::map<std::string, std::set<int>> cardsByKey;
-            for (int n = 1; n <= kCards; ++n) {
+            for (int n = 1; n <= ovlanta::kCardCount; ++n) {
                 const Paragraphs text = Read(n, t);
                 // The first line is the card's own headline; its name differs anyway.
                 const std::size_t from = rule.lastParagraphOnly ? text.size() - 1 : 1;
