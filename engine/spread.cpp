@@ -88,6 +88,9 @@ void Spread::Reset() {
 }
 
 void Spread::ShowDeck() {
+    // Refused while shuffling: the draw that follows would lay its card on a
+    // table showing the whole deck, one card twice and another missing.
+    if (WorkerRunning(state_)) return;
     // Marked first: if a picture fails half way, the next Start still clears
     // the faces that did appear.
     state_.DeckShown = 1;
