@@ -24,7 +24,7 @@ class NullView : public CardView {
     void EnableStart(bool) override {}
     void EnableStop(bool) override {}
     void CheckSpreadType(int, bool) override {}
-    void Message(const std::string&, const std::string&) override {}
+    void Message(const std::string&, const std::string&, const std::string&) override {}
 };
 
 // A deck folder with ~1 KB Windows-1251 texts for every card and type, made the

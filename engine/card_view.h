@@ -32,10 +32,12 @@ class CardView {
     virtual void EnableStop(bool enabled) = 0;
     // code 5..9
     virtual void CheckSpreadType(int code, bool checked) = 0;
-    // Box with OK and no icon. It returns at once, before the box is answered,
+    // Box with OK and no icon; file is the deck name of the file concerned,
+    // shown as a second line. It returns at once, before the box is answered,
     // so the command that calls it has ended by the time anything else runs;
     // the main window stays enabled.
-    virtual void Message(const std::string& text, const std::string& caption) = 0;
+    virtual void Message(const std::string& text, const std::string& caption,
+                         const std::string& file) = 0;
 };
 
 }  // namespace ovlanta

@@ -88,6 +88,9 @@ void Spread::Reset() {
 }
 
 void Spread::ShowDeck() {
+    // Refused while shuffling: the draw that follows would lay its card on a
+    // table showing the whole deck, one card twice and another missing.
+    if (WorkerRunning(state_)) return;
     // Marked first: if a picture fails half way, the next Start still clears
     // the faces that did appear.
     state_.DeckShown = 1;
@@ -144,14 +147,15 @@ void Spread::Stop() {
     view_.ShowPlacePicture(place, v, s.FaceFileNames[v]);
 
     const bool firstLineOnly = s.SpreadType == 9;
-    const auto lines = ReadTextLines(TextFileName(s.TextPrefix, v, s.SpreadType),
-                                     firstLineOnly ? 1 : std::numeric_limits<std::size_t>::max());
+    const std::string textFile = TextFileName(s.TextPrefix, v, s.SpreadType);
+    const auto lines =
+        ReadTextLines(textFile, firstLineOnly ? 1 : std::numeric_limits<std::size_t>::max());
     if (!lines) {
         if (AllCardsDrawn()) {
             view_.EnableStop(false);
             view_.EnableStart(false);
         }
-        view_.Message(std::string(kOpenFailedText), std::string(kOpenFailedCaption));
+        view_.Message(std::string(kOpenFailedText), std::string(kOpenFailedCaption), textFile);
         return;
     }
     s.ReadingText = PrependEntry(BuildEntry(s.SpreadType, s.DrawCount, *lines), s.ReadingHistory);

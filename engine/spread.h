@@ -22,7 +22,7 @@ class Spread {
     void Activate();                  // FormActivate (the window calls it once)
     void SelectSpreadType(int code);  // N5Click .. N9Click
     void Reset();                     // N2Click
-    void ShowDeck();                  // N16Click
+    void ShowDeck();                  // N16Click; refused while shuffling
     void Start();                     // BtnStartClick
     void Stop();                      // BtnStopClick: the draw
     void Shutdown();                  // the window closes: stop and join the worker

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 
@@ -13,6 +14,7 @@
 #include "ui/about.h"
 #include "ui/animate.h"
 #include "ui/error_report.h"
+#include "ui/focus_mark.h"
 #include "ui/help_open.h"
 
 namespace ovlanta {
@@ -40,6 +42,7 @@ Tmainw::Tmainw(std::chrono::milliseconds stopPause) {
     ShowBuiltinBacks();
     CenterOnScreen();
     BtnStart->setFocus();
+    new FocusMark(this);
 }
 
 Tmainw::~Tmainw() {
@@ -89,7 +92,28 @@ void Tmainw::WireEvents() {
 
 template <typename Fn>
 void Tmainw::Guarded(Fn&& handler) {
+    QWidget* focusBefore = focusWidget();
     RunReported(this, std::forward<Fn>(handler));
+    // Showing the deck is refused while shuffling; the menu says so.
+    N[16]->setEnabled(!spread_->Shuffling());
+    FollowTheReading(focusBefore);
+}
+
+void Tmainw::FollowTheReading(QWidget* focusBefore) {
+    // The keyboard follows the reading, so a whole spread is Space pressed
+    // again and again: Start hands over to Stop, the end of a draw back to
+    // Start, and a full spread to the reading itself. Focus the user put
+    // elsewhere (the memo) stays there.
+    const bool onButtons =
+        !focusBefore || focusBefore == this || focusBefore == BtnStart || focusBefore == BtnStop;
+    if (!onButtons) return;
+    if (BtnStart->isEnabled()) {
+        BtnStart->setFocus();
+    } else if (BtnStop->isEnabled()) {
+        BtnStop->setFocus();
+    } else {
+        MText->setFocus();
+    }
 }
 
 void Tmainw::FormCreate() {

@@ -90,8 +90,10 @@ class Tmainw : public QMainWindow {
     void ShowBuiltinBacks();
     void WireEvents();
     void OpenCandle();
+    // Runs a command of the spread, reporting what escapes it.
     template <typename Fn>
     void Guarded(Fn&& handler);
+    void FollowTheReading(QWidget* focusBefore);
 
     std::unique_ptr<WindowCardView> view_;
     std::unique_ptr<Spread> spread_;

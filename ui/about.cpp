@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -11,8 +12,11 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "ui/app_identity.h"
 #include "ui/app_info.h"
+#include "ui/focus_mark.h"
 #include "ui/shell_open.h"
+#include "ui/window_colours.h"
 #include "ui/window_fonts.h"
 
 namespace ovlanta {
@@ -24,9 +28,14 @@ QLabel* MakeLink(QWidget* parent, const char* name, const QString& caption, cons
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(geometry);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    palette.setColor(QPalette::WindowText, kLinkColour);
     label->setPalette(palette);
+    // On the window's button-face background a label would take the
+    // button-text colour (black) instead.
+    label->setForegroundRole(QPalette::WindowText);
     label->setCursor(Qt::PointingHandCursor);
+    // Reached with Tab and opened with Enter or Space, as with the mouse.
+    label->setFocusPolicy(Qt::StrongFocus);
     label->setAccessibleName(caption);
     label->setAccessibleDescription(description);
     return label;
@@ -45,6 +54,7 @@ void FitLink(QLabel* label) {
 TwAbout::TwAbout(QWidget* parent) : QDialog(parent, Qt::Tool) {
     setObjectName(QStringLiteral("wAbout"));
     setWindowTitle(kAppTitle);
+    setWindowIcon(ProgramIcon());
     setFont(WindowFont());
     setModal(true);
     setFixedSize(kClientWidth, kClientHeight);
@@ -90,7 +100,11 @@ TwAbout::TwAbout(QWidget* parent) : QDialog(parent, Qt::Tool) {
     BtnOK->setAccessibleDescription(QStringLiteral("Закрыть окно «О программе»"));
     connect(BtnOK, &QPushButton::clicked, this, &TwAbout::BtnOKClick);
 
+    // The links come after Ok, which stays second.
     setTabOrder(MAbout, BtnOK);
+    setTabOrder(BtnOK, LbKVOR);
+    setTabOrder(LbKVOR, Label1);
+    new FocusMark(this);
 }
 
 void TwAbout::FitToFonts() {
@@ -141,16 +155,20 @@ void TwAbout::showEvent(QShowEvent* event) {
 }
 
 bool TwAbout::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        if (watched == LbKVOR) {
-            LbKVORClick();
-            return true;
-        }
-        if (watched == Label1) {
-            Label1Click();
-            return true;
-        }
+    bool activated = event->type() == QEvent::MouseButtonRelease &&
+                     static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        // Taken here, so Enter on a link does not press the default button.
+        activated = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    }
+    if (activated && watched == LbKVOR) {
+        LbKVORClick();
+        return true;
+    }
+    if (activated && watched == Label1) {
+        Label1Click();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -1,6 +1,5 @@
 #pragma once
 // The program's own names and addresses, kept in one place.
-#include <QCoreApplication>
 #include <QString>
 
 namespace ovlanta {
@@ -15,11 +14,5 @@ inline const QString kDeveloperUrl = QStringLiteral("https://ovlanta.org/");
 inline const QString kCustomerName = QStringLiteral("сообщества любителей Таро");
 inline const QString kCustomerLink = QStringLiteral("Таро-клуб");
 inline const QString kCustomerUrl = QStringLiteral("https://ovlanta.org/taro-club/");
-
-// The title goes in as the application name rather than the display name,
-// which the desktop would append to every caption ("Ошибка — Ovlanta …").
-inline void SetApplicationTitle() {
-    QCoreApplication::setApplicationName(kAppTitle);
-}
 
 }  // namespace ovlanta

@@ -1,32 +1,35 @@
 #include "ui/error_report.h"
 
-#include <QApplication>
+#include <QFileInfo>
 
 #include "engine/card_view.h"
+#include "ui/app_info.h"
 #include "ui/message_box.h"
+#include "ui/picture_failure.h"
 
 namespace ovlanta {
 
-QString ErrorText(const std::exception& e) {
+ErrorReportText ErrorText(const std::exception& e) {
     const QString reason = QString::fromUtf8(e.what());
     if (const auto* picture = dynamic_cast<const PictureError*>(&e)) {
         const QString file = QString::fromStdString(picture->file());
-        // The loader's message usually names the resolved file already.
-        if (!file.isEmpty() && !reason.contains(file)) return file + QStringLiteral(": ") + reason;
+        if (!file.isEmpty())
+            return {PictureFailureText(file, reason), QFileInfo(file).absoluteFilePath()};
     }
-    return reason;
+    return {reason, {}};
 }
 
-void ReportError(QWidget* parent, const QString& text) {
-    // Modal, as the platform's report: it runs its own event loop, but only
-    // once the command has unwound to its handler, and the main window takes
-    // no clicks while it is up, so nothing can enter the spread meanwhile.
+void ReportError(QWidget* parent, const std::exception& e) {
+    // Not modal: the command has unwound before the box shows, so a click on
+    // the window meanwhile starts a new command on a whole spread.
+    const ErrorReportText report = ErrorText(e);
     MessageBoxRequest request;
-    request.title = QApplication::applicationName();
-    request.text = text;
+    request.title = kAppTitle;
+    request.text = report.text;
+    request.informativeText = report.detail;
     request.icon = QMessageBox::Critical;
     request.parent = parent;
-    request.modal = true;
+    request.modal = false;
     request.objectName = QStringLiteral("ErrorReport");
     ShowMessageBox(request);
 }

@@ -10,8 +10,10 @@
 
 #include "ui/Main.h"
 #include "ui/animate.h"
+#include "ui/app_identity.h"
 #include "ui/app_info.h"
 #include "ui/builtin_pictures.h"
+#include "ui/window_colours.h"
 #include "ui/window_fonts.h"
 
 namespace ovlanta {
@@ -56,10 +58,9 @@ QGroupBox* MakeGroupBox(QWidget* parent, const char* name, const QString& captio
 void Tmainw::BuildControls() {
     setObjectName(QStringLiteral("mainw"));
     setWindowTitle(kAppTitle);
+    setWindowIcon(ProgramIcon());
     setFont(WindowFont());
-    QPalette windowPalette = palette();
-    windowPalette.setColor(QPalette::WindowText, windowPalette.color(QPalette::ButtonText));
-    setPalette(windowPalette);
+    ApplyWindowColours(this);
 
     Client = new QWidget(this);
     Client->setObjectName(QStringLiteral("Client"));
@@ -91,14 +92,14 @@ void Tmainw::BuildControls() {
     MText->setGeometry(8, 16, 313, 169);
     MText->setFrameShape(QFrame::NoFrame);
     MText->setReadOnly(true);
+    // Read-only, yet the caret moves and selects, so the reading can be
+    // followed line by line; Tab leaves the box.
+    MText->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    MText->setTabChangesFocus(true);
     MText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     MText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPalette memoPalette = MText->palette();
-    const QColor highlight = memoPalette.color(QPalette::Highlight);
-    memoPalette.setColor(QPalette::Base, highlight);
-    memoPalette.setColor(QPalette::Text, Qt::white);
-    MText->setPalette(memoPalette);
+    ApplyMemoColours(MText);
     MText->setPlainText(QStringLiteral("MText"));
     MText->setAccessibleName(QStringLiteral("Толкование"));
     MText->setAccessibleDescription(

@@ -1,16 +1,52 @@
 #include "ui/message_box.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSpacerItem>
 #include <utility>
 
 namespace ovlanta {
 namespace {
+
+// Room for the window manager's icon and buttons beside the caption.
+constexpr int kCaptionButtons = 120;
 
 MessageBoxHook& Hook() {
     static MessageBoxHook hook;
     return hook;
 }
 
+// Builds the box: the informative line a point smaller, and the box at least
+// as wide as its title needs.
+void Prepare(QMessageBox& box, const MessageBoxRequest& request) {
+    box.setObjectName(request.objectName);
+    if (!request.informativeText.isEmpty()) {
+        box.setInformativeText(request.informativeText);
+        if (auto* line = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+            QFont smaller = box.font();
+            smaller.setPointSizeF(smaller.pointSizeF() - 1);
+            line->setFont(smaller);
+        }
+    }
+    // The box sizes itself to its text only: a short text would leave the
+    // caption cut ("App… rror").
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(
+            new QSpacerItem(MessageBoxTitleWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
 }  // namespace
+
+int MessageBoxTitleWidth(const QMessageBox& box) {
+    // Window managers draw captions bold and usually larger than dialog text.
+    QFont caption = box.font();
+    caption.setBold(true);
+    caption.setPointSizeF(caption.pointSizeF() * 1.25);
+    return QFontMetrics(caption).horizontalAdvance(box.windowTitle()) + kCaptionButtons;
+}
 
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
     return std::exchange(Hook(), std::move(hook));
@@ -23,13 +59,13 @@ QPointer<QMessageBox> ShowMessageBox(const MessageBoxRequest& request) {
     }
     if (request.modal) {
         QMessageBox box(request.icon, request.title, request.text, QMessageBox::Ok, request.parent);
-        box.setObjectName(request.objectName);
+        Prepare(box, request);
         box.exec();
         return nullptr;
     }
     auto* box =
         new QMessageBox(request.icon, request.title, request.text, QMessageBox::Ok, request.parent);
-    box->setObjectName(request.objectName);
+    Prepare(*box, request);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();

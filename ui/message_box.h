@@ -15,8 +15,11 @@ namespace ovlanta {
 struct MessageBoxRequest {
     QString title;
     QString text;
+    // A second, smaller line under the text (such as the file concerned); none when empty.
+    QString informativeText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    // Owner window; none leaves every window of the program taking input.
+    // Owner window: the box stays above it and opens centred on it. Only the
+    // start-up report, with no window yet, has none.
     QWidget* parent = nullptr;
     // Modal: the call returns once the box is answered, and no other window
     // takes input meanwhile. Not modal: the call returns at once and the box
@@ -32,6 +35,9 @@ using MessageBoxHook = std::function<void(const MessageBoxRequest&)>;
 // Replaces the hook; returns the previous one. An empty function restores the
 // real boxes.
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
+
+// The width a box needs for its caption to show in full.
+int MessageBoxTitleWidth(const QMessageBox& box);
 
 // Shows the box. For a box that is not modal it returns the box, which closes
 // and deletes itself when answered; otherwise (and when a hook answered) null.

@@ -1,21 +1,37 @@
 #include "ui/startup.h"
 
-#include "ui/app_info.h"
+#include <QDir>
+
+#include "engine/card_files.h"
+#include "ui/app_identity.h"
 #include "ui/message_box.h"
+#include "ui/window_colours.h"
 
 namespace ovlanta {
 
+QString ClipMissingDetail(const QString& folder) {
+    return QStringLiteral(
+               "Не удаётся открыть ролик свечи «%1» в папке\n%2\n\n"
+               "Программа берёт колоду (карты, толкования, справку и свечу) "
+               "из текущей папки: запустите её из папки колоды.")
+        .arg(QString::fromLatin1(kClipFile.data(), static_cast<qsizetype>(kClipFile.size())),
+             QDir::toNativeSeparators(folder));
+}
+
 std::unique_ptr<ProgramWindows> StartProgram(std::chrono::milliseconds stopPause) {
-    // The title also heads error reports.
-    SetApplicationTitle();
+    // Before the first window: the desktop reads the program's name from it.
+    SetApplicationIdentity();
+    ApplyProgramColours();
 
     auto windows = std::make_unique<ProgramWindows>();
     try {
         windows->mainw = std::make_unique<Tmainw>(stopPause);
     } catch (const ClipOpenError& e) {
+        // Started from the wrong folder, the user sees where it looked.
         MessageBoxRequest request;
         request.title = QStringLiteral("Application Error");
         request.text = QString::fromUtf8(e.what());
+        request.informativeText = ClipMissingDetail(QDir::currentPath());
         request.icon = QMessageBox::Critical;
         request.objectName = QStringLiteral("ApplicationError");
         ShowMessageBox(request);

@@ -1,5 +1,5 @@
 #pragma once
-// The program's start: the application title, the main window (which opens
+// The program's start: the desktop identity, the main window (which opens
 // the candle and sets up the spread), the hidden About window, and the main
 // window shown centred and active. The program and the window tests share it.
 #include <chrono>
@@ -23,8 +23,13 @@ struct ProgramWindows {
 };
 
 // Null when the candle clip cannot be opened: that is reported ("Cannot open
-// AVI" in a box captioned "Application Error") and the program must end with
+// AVI" in a box captioned "Application Error", with ClipMissingDetail under
+// it) and the program must end with
 // exit code 1 without a window.
+// The start-up report's second line: where the clip was looked for, and that
+// the deck comes from the current folder.
+QString ClipMissingDetail(const QString& folder);
+
 std::unique_ptr<ProgramWindows> StartProgram(
     std::chrono::milliseconds stopPause = Spread::kStopPause);
 

@@ -1,6 +1,8 @@
 #include "ui/window_card_view.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -31,6 +33,16 @@ QString CardWords(int card) {
     return card != 0 ? QStringLiteral("карта %1").arg(card) : QStringLiteral("рубашка");
 }
 
+// A screen reader speaks inserted text: a new entry goes in at the top.
+void AnnounceInsertion(QPlainTextEdit* memo, const QString& before, const QString& after) {
+    if (!QAccessible::isActive()) return;
+    const QString inserted = !before.isEmpty() && after.endsWith(before)
+                                 ? after.first(after.size() - before.size())
+                                 : after;
+    QAccessibleTextInsertEvent event(memo, 0, inserted);
+    QAccessible::updateAccessibility(&event);
+}
+
 }  // namespace
 
 QString PlaceAccessibleName(int place, int card) {
@@ -53,10 +65,7 @@ void ShowPicture(QLabel* label, const QPixmap& pixmap) {
 
 WindowCardView::WindowCardView(const CardViewWidgets& widgets) : w_(widgets) {}
 
-WindowCardView::~WindowCardView() {
-    // Boxes still up have no owner window to take them along.
-    for (const QPointer<QMessageBox>& box : boxes_) delete box.data();
-}
+WindowCardView::~WindowCardView() = default;
 
 QPixmap WindowCardView::PixmapOf(const QImage& image) {
     // The loader hands out the same decoded image for an unchanged file, so
@@ -89,15 +98,16 @@ void WindowCardView::ClearReading() {
 }
 
 void WindowCardView::SetReading(const std::string& text) {
-    w_.memo->setPlainText(MemoText(text));
+    const QString before = w_.memo->toPlainText();
+    const QString after = MemoText(text);
+    w_.memo->setPlainText(after);
+    AnnounceInsertion(w_.memo, before, after);
     w_.memo->moveCursor(QTextCursor::Start);
     w_.memo->verticalScrollBar()->setValue(0);
 }
 
 void WindowCardView::EnableButton(QPushButton* button, bool enabled) {
-    // A button losing its enabled state while focused hands the focus to the
-    // window itself rather than to the next control.
-    if (!enabled && w_.window->focusWidget() == button) w_.window->setFocus();
+    // Where the focus goes then is the window's choice, once the command is done.
     button->setEnabled(enabled);
 }
 
@@ -113,14 +123,18 @@ void WindowCardView::CheckSpreadType(int code, bool checked) {
     w_.types.at(static_cast<std::size_t>(code))->setChecked(checked);
 }
 
-void WindowCardView::Message(const std::string& text, const std::string& caption) {
+void WindowCardView::Message(const std::string& text, const std::string& caption,
+                             const std::string& file) {
     MessageBoxRequest request;
     request.title = QString::fromStdString(caption);
     request.text = QString::fromStdString(text);
+    request.informativeText =
+        QFileInfo(QString::fromStdString(ResolvePath(file))).absoluteFilePath();
+    // Owned by the window, which closes it along with itself.
+    request.parent = w_.window;
     request.modal = false;
     request.objectName = QStringLiteral("MessageBox");
-    std::erase_if(boxes_, [](const QPointer<QMessageBox>& box) { return box.isNull(); });
-    if (QPointer<QMessageBox> box = ShowMessageBox(request)) boxes_.push_back(box);
+    ShowMessageBox(request);
 }
 
 }  // namespace ovlanta

@@ -1,13 +1,10 @@
 #pragma once
 // The spread's display operations carried out on the main window's controls.
-#include <QMessageBox>
 #include <QPixmap>
-#include <QPointer>
 #include <QString>
 #include <array>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "engine/card_files.h"
 #include "engine/card_view.h"
@@ -45,9 +42,11 @@ class WindowCardView : public CardView {
     void EnableStart(bool enabled) override;
     void EnableStop(bool enabled) override;
     void CheckSpreadType(int code, bool checked) override;
-    // A box owned by no window and not modal, left up on its own: the command
-    // has ended before any click, on the box or on the window, is handled.
-    void Message(const std::string& text, const std::string& caption) override;
+    // A box above the main window but not modal, left up on its own: the
+    // command has ended before any click, on the box or on the window, is
+    // handled. Its second line is the file's full path.
+    void Message(const std::string& text, const std::string& caption,
+                 const std::string& file) override;
 
   private:
     void EnableButton(QPushButton* button, bool enabled);
@@ -56,8 +55,6 @@ class WindowCardView : public CardView {
     // The last few conversions, by the decoded image's identity.
     std::array<std::pair<qint64, QPixmap>, 4> pixmaps_{};
     std::size_t nextPixmap_ = 0;
-    // The messages still on view.
-    std::vector<QPointer<QMessageBox>> boxes_;
 };
 
 // Shows an image in a picture control at its own size, keeping the top-left corner.

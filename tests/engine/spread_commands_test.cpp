@@ -123,6 +123,27 @@ TEST_F(SpreadCommands, ShowDeckShowsEveryFaceOnItsPlaceAndNothingElse) {
     EXPECT_EQ(spread->State().DrawCount, drawCount);
 }
 
+TEST_F(SpreadCommands, ShowDeckIsRefusedWhileShufflingAndTakenAfterTheDraw) {
+    WriteDeckTexts({9});
+    spread->Start();
+    view->calls.clear();
+    spread->ShowDeck();
+    EXPECT_TRUE(view->calls.empty());
+    EXPECT_EQ(spread->State().DeckShown, 0);
+    EXPECT_TRUE(spread->Shuffling());
+
+    // The draw then lays its card on a table of backs: one face, once.
+    spread->Stop();
+    int faces = 0;
+    for (int n = 1; n <= kCardCount; ++n) faces += CardOfSmallFaceName(view->places[n]).has_value();
+    EXPECT_EQ(faces, 1);
+    EXPECT_EQ(InvariantViolation(spread->State()), "");
+
+    spread->ShowDeck();
+    EXPECT_EQ(spread->State().DeckShown, 1);
+    for (int n = 1; n <= kCardCount; ++n) EXPECT_EQ(view->places[n], SmallFaceName(n));
+}
+
 TEST_F(SpreadCommands, StartAfterShowDeckResetsFirst) {
     WriteDeckTexts({9});
     spread->Start();

@@ -58,6 +58,8 @@ TEST_F(TextMissing, CardStaysDrawnButReadingAndButtonsStay) {
     EXPECT_EQ(st.ReadingHistory, reading);
     EXPECT_EQ(view->large, large);
     EXPECT_TRUE(view->stopEnabled);
+    // The message names the file that could not be opened.
+    EXPECT_EQ(view->messageFile, TextFileName(kTextPrefix, v, 6));
     EXPECT_FALSE(view->startEnabled);
 
     // A further Stop draws again without a Start, under the same number.

@@ -54,8 +54,10 @@ void RecordingView::CheckSpreadType(int code, bool on) {
     checked[code] = on;
 }
 
-void RecordingView::Message(const std::string& text, const std::string& caption) {
+void RecordingView::Message(const std::string& text, const std::string& caption,
+                            const std::string& file) {
     calls.push_back({ViewCall::Message, 0, text, caption, false});
+    messageFile = file;
     ++messages;
 }
 

@@ -36,7 +36,8 @@ class RecordingView : public CardView {
     void EnableStart(bool enabled) override;
     void EnableStop(bool enabled) override;
     void CheckSpreadType(int code, bool checked) override;
-    void Message(const std::string& text, const std::string& caption) override;
+    void Message(const std::string& text, const std::string& caption,
+                 const std::string& file) override;
 
     std::vector<ViewCall> calls;
     std::function<bool(const std::string&)> failOn;
@@ -47,6 +48,7 @@ class RecordingView : public CardView {
     bool stopEnabled = false;
     bool checked[10] = {};
     int messages = 0;
+    std::string messageFile;  // the file the last message named
 };
 
 // Runs each test in a fresh temporary directory as the working directory.

@@ -16,6 +16,7 @@ BoxRecorder::BoxRecorder() : seen_(std::make_shared<std::vector<SeenBox>>()) {
         SeenBox box;
         box.title = request.title;
         box.text = request.text;
+        box.informativeText = request.informativeText;
         box.icon = request.icon;
         box.parent = request.parent;
         box.modal = request.modal;

@@ -21,6 +21,7 @@ namespace ovlanta::test {
 struct SeenBox {
     QString title;
     QString text;
+    QString informativeText;  // the second, smaller line
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QPointer<QWidget> parent;  // the owner window, or null
     bool modal = false;        // no other window takes input while it is up

@@ -294,9 +294,9 @@ void ExpectBoxes(const std::vector<SeenBox>& boxes, Outcome outcome, const std::
             EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
             EXPECT_EQ(boxes[0].title.toStdString(), kOpenFailedCaption);
             EXPECT_EQ(boxes[0].text.toStdString(), kOpenFailedText);
-            // Owned by no window and not modal: the main window takes clicks.
+            // Above the main window and not modal: the main window takes clicks.
             EXPECT_TRUE(boxes[0].mainEnabled);
-            EXPECT_FALSE(boxes[0].parent);
+            EXPECT_TRUE(boxes[0].parent);
             EXPECT_FALSE(boxes[0].modal);
             break;
     }

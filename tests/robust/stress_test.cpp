@@ -116,6 +116,12 @@ TEST(Stress, RandomCommandsKeepTheSpreadConsistent) {
             case kShowDeck: {
                 what = "Show deck";
                 program.ShowDeck();
+                if (shufflingBefore) {
+                    // Refused until the draw: the item is greyed.
+                    EXPECT_FALSE(w.N[16]->isEnabled());
+                    EXPECT_EQ(Take(w), before) << "Show deck was taken while shuffling";
+                    break;
+                }
                 Snapshot expected = before;
                 expected.deckShown = 1;
                 EXPECT_EQ(Take(w), expected) << "Show deck changed more than the table";

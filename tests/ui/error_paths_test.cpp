@@ -2,10 +2,13 @@
 // picture during a draw or during creation, and a missing candle. The first
 // two run the real boxes, the others answer them through the harness.
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -81,7 +84,16 @@ void ErrorPathsTest::missingTextShowsABoxThatLeavesTheWindowFree() {
     QCOMPARE(first->text(), QStringLiteral("Невозможно открыть файл"));
     QCOMPARE(first->icon(), QMessageBox::NoIcon);
     QVERIFY(first->button(QMessageBox::Ok));
-    QVERIFY(!first->parentWidget());
+    // Above the main window, centred on it, and wide enough for its caption;
+    // the file it could not open on a second line.
+    QCOMPARE(first->parentWidget(), static_cast<QWidget*>(&w));
+    QVERIFY(first->isWindow());
+    const QString file = first->informativeText();
+    QVERIFY2(QRegularExpression(QStringLiteral("/text/txt_\\d+_6\\.txt$")).match(file).hasMatch(),
+             qPrintable(file));
+    QVERIFY(QFileInfo(file).isAbsolute());
+    QVERIFY(first->width() >= MessageBoxTitleWidth(*first));
+    QVERIFY((first->geometry().center() - w.geometry().center()).manhattanLength() < 40);
     QCOMPARE(first->windowModality(), Qt::NonModal);
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(w.isEnabled());
@@ -128,33 +140,33 @@ void ErrorPathsTest::missingLargePictureIsReportedAndTheProgramGoesOn() {
     Program p(std::chrono::milliseconds{0}, Boxes::Real);
     Tmainw& w = p.W();
     Click(Button(w, "BtnStart"));
-    struct {
-        bool shown = false;
-        QString title, text;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        QWidget* parent = nullptr;
-    } report;
-    // Fires in the report's own event loop.
-    QTimer::singleShot(0, &w, [&report] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        report = {true, box->windowTitle(), box->text(), box->icon(), box->parentWidget()};
-        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-    });
     Click(Button(w, "BtnStop"));
 
-    QVERIFY(report.shown);
-    QCOMPARE(report.icon, QMessageBox::Critical);
-    QCOMPARE(report.title, QStringLiteral("Ovlanta \u2013 (22) 00.1"));
-    QCOMPARE(report.parent, static_cast<QWidget*>(&w));
+    // The report is up above the window, which still takes input.
+    const std::vector<QMessageBox*> boxes = MessageBoxesUp();
+    QCOMPARE(boxes.size(), std::size_t{1});
+    QMessageBox* report = boxes[0];
+    QCOMPARE(report->icon(), QMessageBox::Critical);
+    QCOMPARE(report->windowTitle(), QStringLiteral("Ovlanta \u2013 (22) 00.1"));
+    QCOMPARE(report->parentWidget(), static_cast<QWidget*>(&w));
+    QCOMPARE(report->windowModality(), Qt::NonModal);
+    QVERIFY(w.isEnabled());
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(report->width() >= MessageBoxTitleWidth(*report));
     int card = 0;
     for (int n = 1; n <= 22 && !card; ++n) {
         const int shown = Classify(w.findChild<QLabel*>(QStringLiteral("Image%1").arg(n)));
         if (shown >= 1 && shown <= 22) card = shown;
     }
     QVERIFY(card > 0);
-    QVERIFY2(report.text.contains(QStringLiteral("card/%1.jpg").arg(card)),
-             qPrintable(report.text));
+    // In Russian: which picture and why; its full path below.
+    QCOMPARE(
+        report->text(),
+        QStringLiteral("Не удаётся показать картинку «card/%1.jpg»: файл не найден.").arg(card));
+    QCOMPARE(report->informativeText(),
+             QDir(deck_->Path()).absoluteFilePath(QStringLiteral("card/%1.jpg").arg(card)));
+    QTest::mouseClick(report->button(QMessageBox::Ok), Qt::LeftButton);
+    QTRY_VERIFY(MessageBoxesUp().empty());
     // The draw got as far as the reading; the large picture stays the back and
     // the command ended before the buttons.
     QVERIFY(Memo(w).startsWith(QStringLiteral("Расклад самостоятельный\n1.Карта %1,").arg(card)));
@@ -183,8 +195,10 @@ void ErrorPathsTest::missingBackDuringCreationStillOpensTheWindow() {
     QCOMPARE(boxes.size(), std::size_t{1});
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(boxes[0].title, QStringLiteral("Ovlanta \u2013 (22) 00.1"));
-    QVERIFY(boxes[0].modal);
-    QVERIFY2(boxes[0].text.contains(QStringLiteral("card/0000.jpg")), qPrintable(boxes[0].text));
+    QVERIFY(!boxes[0].modal);
+    QCOMPARE(boxes[0].parent.data(), static_cast<QWidget*>(&w));
+    QCOMPARE(boxes[0].text,
+             QStringLiteral("Не удаётся показать картинку «card/0000.jpg»: файл не найден."));
     // The built-in backs stay; the window is up and its activation still ran.
     QVERIFY(w.isVisible());
     for (int n = 1; n <= 22; ++n)
@@ -211,17 +225,42 @@ void ErrorPathsTest::missingCandleStopsTheWindowBeingBuilt() {
         QVERIFY2(!top->isVisible(), qPrintable(top->objectName()));
 
     // Start-up reports it and makes no window.
-    Program p;
-    QVERIFY(!p.Started());
-    const std::vector<SeenBox> boxes = p.TakeBoxes();
-    QCOMPARE(boxes.size(), std::size_t{1});
-    QCOMPARE(boxes[0].title, QStringLiteral("Application Error"));
-    QCOMPARE(boxes[0].text, QStringLiteral("Cannot open AVI"));
-    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
-    QVERIFY(!boxes[0].parent);
-    QVERIFY(boxes[0].modal);
-    for (QWidget* top : QApplication::topLevelWidgets())
-        QVERIFY2(!top->isVisible(), qPrintable(top->objectName()));
+    {
+        Program p;
+        QVERIFY(!p.Started());
+        const std::vector<SeenBox> boxes = p.TakeBoxes();
+        QCOMPARE(boxes.size(), std::size_t{1});
+        QCOMPARE(boxes[0].title, QStringLiteral("Application Error"));
+        QCOMPARE(boxes[0].text, QStringLiteral("Cannot open AVI"));
+        // Below it, in Russian, where it looked and that the deck comes from the current folder.
+        QCOMPARE(boxes[0].informativeText, ClipMissingDetail(deck_->Path()));
+        QVERIFY(boxes[0].informativeText.contains(QDir::toNativeSeparators(deck_->Path())));
+        QVERIFY(boxes[0].informativeText.contains(QStringLiteral("svecha.avi")));
+        QVERIFY(boxes[0].informativeText.contains(QStringLiteral("из текущей папки")));
+        QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+        QVERIFY(!boxes[0].parent);
+        QVERIFY(boxes[0].modal);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY2(!top->isVisible(), qPrintable(top->objectName()));
+    }
+
+    // The real report is wide enough for "Application Error" in full.
+    int width = 0;
+    int needed = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        answer.stop();
+        width = box->width();
+        needed = MessageBoxTitleWidth(*box);
+        box->button(QMessageBox::Ok)->click();
+    });
+    answer.start(10);
+    Program real(std::chrono::milliseconds{0}, Boxes::Real);
+    QVERIFY(!real.Started());
+    QVERIFY(needed > QFontMetrics(QApplication::font()).horizontalAdvance("Application Error"));
+    QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
 }
 
 QTEST_MAIN(ErrorPathsTest)

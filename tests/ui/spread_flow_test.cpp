@@ -87,6 +87,7 @@ class SpreadFlowTest : public QObject {
     void deckLaidOutThenStart();
     void resetKeepsTheSpreadType();
     void resetWhileShuffling();
+    void showDeckWaitsForTheDraw();
 
   private:
     // Start then Stop; returns the place and card of the draw and extends the reading.
@@ -224,6 +225,29 @@ void SpreadFlowTest::resetWhileShuffling() {
     int cardsOnTable = 0;
     for (int shown : Look(w).shown) cardsOnTable += shown >= 1 && shown <= 22;
     QCOMPARE(cardsOnTable, 1);
+}
+
+void SpreadFlowTest::showDeckWaitsForTheDraw() {
+    Tmainw& w = program_->W();
+    QVERIFY(MenuItem(w, "N16")->isEnabled());
+    Click(Button(w, "BtnStart"));
+    // Greyed while shuffling, and refused even when asked directly.
+    QVERIFY(!MenuItem(w, "N16")->isEnabled());
+    w.SpreadCommands().ShowDeck();
+    const Table shuffling = Look(w);
+    for (int n = 1; n <= 22; ++n)
+        QCOMPARE(shuffling.shown[static_cast<std::size_t>(n)], int{kDeckSmallBack});
+    Click(Button(w, "BtnStop"));
+    // The draw lays its one card on a table of backs.
+    const Table drawn = Look(w);
+    int faces = 0;
+    for (int n = 1; n <= 22; ++n)
+        faces += drawn.shown[static_cast<std::size_t>(n)] != kDeckSmallBack;
+    QCOMPARE(faces, 1);
+    QVERIFY(MenuItem(w, "N16")->isEnabled());
+    MenuItem(w, "N16")->trigger();
+    const Table deck = Look(w);
+    for (int n = 1; n <= 22; ++n) QCOMPARE(deck.shown[static_cast<std::size_t>(n)], n);
 }
 
 QTEST_MAIN(SpreadFlowTest)

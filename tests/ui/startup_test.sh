@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the real program on a private X server: without the candle clip it must
 # report "Cannot open AVI" and exit with 1 before any main window appears; with
-# a deck it must come up and exit with 0 when closed while shuffling.
+# a deck it must come up, known to the desktop as ovlanta, and exit with 0
+# when closed while shuffling.
 # Usage: startup_test.sh PROGRAM DECK_WRITER
 set -u
 program=$(realpath "$1")
@@ -11,7 +12,7 @@ if ! command -v Xvfb >/dev/null 2>&1; then
   echo "SKIP: Xvfb is not installed"
   exit 77
 fi
-for tool in xdotool; do
+for tool in xdotool xprop; do
   command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is missing"; exit 1; }
 done
 
@@ -76,6 +77,11 @@ mkdir "$work/deck"
 (cd "$work/deck" && exec "$program") &
 child=$!
 win=$(wait_window "$main_title") || fail "the main window did not come up"
+# The desktop ties the window to ovlanta.desktop by its class.
+wm_class=$(xprop -id "$win" WM_CLASS)
+[ "$wm_class" = 'WM_CLASS(STRING) = "ovlanta", "ovlanta"' ] || fail "window class: $wm_class"
+xprop -id "$win" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = ' || fail "the window has no icon"
+echo "ok: WM_CLASS ovlanta, with an icon"
 eval "$(xdotool getwindowgeometry --shell "$win")"
 # Start sits at 16+16, 8+448 in the client area, below a menu bar of about 20-30 px.
 xdotool mousemove $((X + 16 + 16 + 37)) $((Y + 25 + 8 + 448 + 68)) click 1

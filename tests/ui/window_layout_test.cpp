@@ -41,6 +41,7 @@ class WindowLayoutTest : public QObject {
     void memoAndGroupBoxesLook();
     void keyboardStartsOnStart();
     void everyControlIsNamedForAssistiveTools();
+    void desktopKnowsTheProgram();
 
   private:
     std::unique_ptr<DeckDir> deck_;
@@ -181,7 +182,7 @@ void WindowLayoutTest::memoAndGroupBoxesLook() {
     QCOMPARE(memo->frameShape(), QFrame::NoFrame);
     QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(memo->palette().color(QPalette::Base), w.palette().color(QPalette::Highlight));
+    QCOMPARE(memo->palette().color(QPalette::Base), QColor(0x00, 0x66, 0xCC));
     QCOMPARE(memo->palette().color(QPalette::Text), QColor(Qt::white));
     QCOMPARE(w.findChild<QGroupBox*>("GBPic")->title(),
              QStringLiteral("Таро старший Аркан (22 карты)"));
@@ -210,6 +211,23 @@ void WindowLayoutTest::everyControlIsNamedForAssistiveTools() {
         QCOMPARE(place->accessibleName(), QStringLiteral("Место %1: рубашка").arg(n));
     }
     QCOMPARE(Button(w, "BtnStart")->accessibleName(), QStringLiteral("Начать"));
+}
+
+void WindowLayoutTest::desktopKnowsTheProgram() {
+    // The X11 class and the Wayland app id come from these: ovlanta.desktop.
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("ovlanta"));
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("ovlanta"));
+    for (QWidget* window :
+         {static_cast<QWidget*>(&program_->W()), static_cast<QWidget*>(&program_->About())}) {
+        const QIcon icon = window->windowIcon();
+        QVERIFY2(!icon.isNull(), qPrintable(window->objectName()));
+        const QList<QSize> sizes = icon.availableSizes();
+        QVERIFY(sizes.contains(QSize(64, 64)) && sizes.contains(QSize(128, 128)));
+        // The program's own picture, not a blank.
+        const QImage picture = icon.pixmap(64, 64).toImage();
+        QVERIFY(picture.pixelColor(32, 32).alpha() > 0);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Ovlanta \u2013 (22) 00.1"));
+    }
 }
 
 QTEST_MAIN(WindowLayoutTest)

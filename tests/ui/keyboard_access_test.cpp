@@ -1,0 +1,287 @@
+// The reading without a mouse and without sight: the focus follows the
+// reading and is always marked, the memo can be read with the caret, a draw
+// reaches assistive technology, and the About links work from the keyboard.
+#include <QAccessible>
+#include <QApplication>
+#include <QFocusFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QUrl>
+#include <vector>
+
+#include "tests/harness/window_harness.h"
+#include "tests/ui/test_deck.h"
+#include "ui/app_info.h"
+#include "ui/focus_mark.h"
+#include "ui/shell_open.h"
+
+using namespace ovlanta;
+using namespace ovlanta::test;
+
+namespace {
+
+int CardsOnTable(Tmainw& w) {
+    int cards = 0;
+    for (int n = 1; n <= 22; ++n) {
+        const int shown = Classify(w.findChild<QLabel*>(QStringLiteral("Image%1").arg(n)));
+        cards += shown >= 1 && shown <= 22;
+    }
+    return cards;
+}
+
+// A key pressed and released where the keyboard focus is.
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(static_cast<QWidget*>(nullptr), key, modifiers);
+}
+
+QString FocusName() {
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : QStringLiteral("(none)");
+}
+
+// What the frame around control looks like: the pixels just outside its left edge.
+QImage LeftOf(QWidget* control) {
+    const QRect r = control->geometry();
+    return control->parentWidget()
+        ->grab(QRect(r.left() - 2, r.top() + r.height() / 2, 2, 1))
+        .toImage();
+}
+
+// Accessibility events as a screen reader would get them.
+struct SeenEvent {
+    QObject* object;
+    QAccessible::Event type;
+    QString text;  // inserted text or the new name
+};
+std::vector<SeenEvent>* g_events = nullptr;
+
+void RecordEvent(QAccessibleEvent* event) {
+    if (!g_events) return;
+    SeenEvent seen{event->object(), event->type(), {}};
+    if (event->type() == QAccessible::TextInserted)
+        seen.text = static_cast<QAccessibleTextInsertEvent*>(event)->textInserted();
+    if (event->type() == QAccessible::TextUpdated)
+        seen.text = static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted();
+    if (event->type() == QAccessible::NameChanged) {
+        if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(event->object()))
+            seen.text = iface->text(QAccessible::Name);
+    }
+    g_events->push_back(seen);
+}
+
+}  // namespace
+
+class KeyboardAccessTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        deck_ = std::make_unique<DeckDir>();
+        program_ = std::make_unique<Program>();
+        previousOpener_ = SetUrlOpener([this](const QUrl& url) { asked_.push_back(url); });
+    }
+    void cleanup() {
+        SetUrlOpener(previousOpener_);
+        asked_.clear();
+        program_.reset();
+        deck_.reset();
+    }
+
+    void wholeReadingIsSpacePressedFortyFourTimes();
+    void focusIsMarkedOnEveryControl();
+    void memoIsReadWithTheCaretButNotWritten();
+    void drawNamesTheCardForAssistiveTechnology();
+    void drawIsAnnouncedWhenAssistiveTechnologyListens();
+    void aboutLinksWorkFromTheKeyboard();
+
+  private:
+    std::unique_ptr<DeckDir> deck_;
+    std::unique_ptr<Program> program_;
+    UrlOpener previousOpener_;
+    std::vector<QUrl> asked_;
+};
+
+void KeyboardAccessTest::wholeReadingIsSpacePressedFortyFourTimes() {
+    Tmainw& w = program_->W();
+    QCOMPARE(FocusName(), QStringLiteral("BtnStart"));
+    for (int draw = 1; draw <= 22; ++draw) {
+        Press(Qt::Key_Space);
+        QVERIFY2(w.SpreadCommands().Shuffling(), qPrintable(QString::number(draw)));
+        QCOMPARE(FocusName(), QStringLiteral("BtnStop"));
+        Press(Qt::Key_Space);
+        QVERIFY(!w.SpreadCommands().Shuffling());
+        QCOMPARE(CardsOnTable(w), draw);
+        QCOMPARE(FocusName(), draw < 22 ? QStringLiteral("BtnStart") : QStringLiteral("MText"));
+    }
+    // The full reading is there to read, newest entry first.
+    auto* memo = w.findChild<QPlainTextEdit*>("MText");
+    QVERIFY(memo->toPlainText().startsWith(QStringLiteral("Расклад самостоятельный\n22.")));
+    QCOMPARE(memo->toPlainText().count(QStringLiteral("Расклад самостоятельный")), 22);
+    // A further Space in the memo draws nothing.
+    Press(Qt::Key_Space);
+    QVERIFY(!w.SpreadCommands().Shuffling());
+}
+
+void KeyboardAccessTest::focusIsMarkedOnEveryControl() {
+    Tmainw& w = program_->W();
+    auto* mark = w.findChild<FocusMark*>("FocusMark");
+    QVERIFY(mark);
+    auto* memo = w.findChild<QPlainTextEdit*>("MText");
+    QPushButton* start = Button(w, "BtnStart");
+    QPushButton* stop = Button(w, "BtnStop");
+    // At start-up, before any key: the mark is on Start and drawn.
+    QCOMPARE(mark->Marked(), static_cast<QWidget*>(start));
+    const QImage startMarked = LeftOf(start);
+    const QImage memoUnmarked = LeftOf(memo);
+    const QColor frame = start->parentWidget()->palette().color(QPalette::WindowText);
+    QCOMPARE(startMarked.pixelColor(1, 0), frame);
+    QVERIFY(memoUnmarked.pixelColor(1, 0) != frame);
+
+    Press(Qt::Key_Tab);  // Stop is disabled: the memo is next
+    QCOMPARE(FocusName(), QStringLiteral("MText"));
+    QCOMPARE(mark->Marked(), static_cast<QWidget*>(memo));
+    QCOMPARE(LeftOf(memo).pixelColor(1, 0), frame);
+    QVERIFY(LeftOf(start).pixelColor(1, 0) != frame);
+
+    Press(Qt::Key_Backtab);
+    Press(Qt::Key_Space);
+    QCOMPARE(mark->Marked(), static_cast<QWidget*>(stop));
+    QCOMPARE(LeftOf(stop).pixelColor(1, 0), frame);
+}
+
+void KeyboardAccessTest::memoIsReadWithTheCaretButNotWritten() {
+    Tmainw& w = program_->W();
+    for (int draw = 0; draw < 2; ++draw) {
+        Press(Qt::Key_Space);
+        Press(Qt::Key_Space);
+    }
+    auto* memo = w.findChild<QPlainTextEdit*>("MText");
+    const QString reading = memo->toPlainText();
+    memo->setFocus();
+    QCOMPARE(memo->textCursor().position(), 0);
+    Press(Qt::Key_Down);
+    const int secondLine = memo->textCursor().position();
+    QVERIFY2(secondLine > 0, "Down does not move the caret");
+    QCOMPARE(memo->textCursor().block().blockNumber(), 1);
+    Press(Qt::Key_End);
+    QVERIFY(memo->textCursor().position() > secondLine);
+    Press(Qt::Key_Home, Qt::ShiftModifier);
+    QCOMPARE(memo->textCursor().selectedText(), reading.section('\n', 1, 1));
+    Press(Qt::Key_X);
+    Press(Qt::Key_Delete);
+    QCOMPARE(memo->toPlainText(), reading);
+    // Tab leaves the memo instead of going into the text.
+    Press(Qt::Key_Tab);
+    QVERIFY(FocusName() != QStringLiteral("MText"));
+}
+
+namespace {
+
+// The place and the card of the latest draw.
+std::pair<int, int> LatestDraw(Tmainw& w) {
+    const int card = Classify(w.findChild<QLabel*>("Image23"));
+    for (int n = 1; n <= 22; ++n)
+        if (Classify(w.findChild<QLabel*>(QStringLiteral("Image%1").arg(n))) == card)
+            return {n, card};
+    return {0, card};
+}
+
+}  // namespace
+
+void KeyboardAccessTest::drawNamesTheCardForAssistiveTechnology() {
+    Tmainw& w = program_->W();
+    Press(Qt::Key_Space);
+    Press(Qt::Key_Space);
+    const auto [place, card] = LatestDraw(w);
+    QVERIFY(place > 0 && card >= 1 && card <= 22);
+    // What the tree tells a screen reader, through Qt's own interfaces.
+    auto name = [](QObject* object) {
+        return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
+    };
+    QCOMPARE(name(w.findChild<QLabel*>("Image23")),
+             QStringLiteral("Толкуемая карта: карта %1").arg(card));
+    QCOMPARE(name(w.findChild<QLabel*>(QStringLiteral("Image%1").arg(place))),
+             QStringLiteral("Место %1: карта %2").arg(place).arg(card));
+    for (int n = 1; n <= 22; ++n) {
+        if (n == place) continue;
+        QCOMPARE(name(w.findChild<QLabel*>(QStringLiteral("Image%1").arg(n))),
+                 QStringLiteral("Место %1: рубашка").arg(n));
+    }
+    QAccessibleInterface* memo = QAccessible::queryAccessibleInterface(w.MText);
+    QVERIFY(memo->state().readOnly);
+    QVERIFY(memo->state().focusable);
+    QVERIFY(memo->textInterface());
+    QVERIFY(memo->textInterface()->text(0, 30).startsWith(QStringLiteral("Расклад")));
+}
+
+void KeyboardAccessTest::drawIsAnnouncedWhenAssistiveTechnologyListens() {
+    // Qt sends events only while a platform bridge is active (AT-SPI with a
+    // screen reader on); without one there is nothing to listen to.
+    if (!QAccessible::isActive()) QSKIP("no active accessibility bridge on this platform");
+    Tmainw& w = program_->W();
+    std::vector<SeenEvent> events;
+    g_events = &events;
+    QAccessible::installUpdateHandler(RecordEvent);
+    Press(Qt::Key_Space);
+    events.clear();
+    Press(Qt::Key_Space);
+    QAccessible::installUpdateHandler(nullptr);
+    g_events = nullptr;
+
+    const auto [place, card] = LatestDraw(w);
+    QVERIFY(place > 0);
+    const QString entry = QStringLiteral("Расклад самостоятельный\n1.Карта %1,").arg(card);
+    bool entryInserted = false;
+    bool largeRenamed = false;
+    for (const SeenEvent& e : events) {
+        if (e.object == w.MText && e.type == QAccessible::TextInserted && e.text.startsWith(entry))
+            entryInserted = true;
+        if (e.object == w.Image[23] && e.type == QAccessible::NameChanged &&
+            e.text == QStringLiteral("Толкуемая карта: карта %1").arg(card))
+            largeRenamed = true;
+    }
+    QVERIFY2(entryInserted, "the new entry was not announced on the memo");
+    QVERIFY2(largeRenamed, "the large picture's new name was not announced");
+}
+
+void KeyboardAccessTest::aboutLinksWorkFromTheKeyboard() {
+    TwAbout& about = program_->About();
+    auto* developer = about.findChild<QLabel*>("LbKVOR");
+    QString path;
+    bool stillOpen = false;
+    QImage developerLook;
+    QTimer::singleShot(100, &about, [&] {
+        path += FocusName();
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+            Press(Qt::Key_Tab);
+            path += ">" + FocusName();
+            Press(key);
+        }
+        stillOpen = about.isVisible();
+        developerLook = developer->grab().toImage();
+        Press(Qt::Key_Tab);
+        path += ">" + FocusName();
+        Press(Qt::Key_Return);
+    });
+    MenuItem(program_->W(), "N11")->trigger();
+    QCOMPARE(path, QStringLiteral("BtnOK>LbKVOR>Label1>MAbout"));
+    QVERIFY2(stillOpen, "a key on a link closed the window");
+    QCOMPARE(asked_.size(), std::size_t{2});
+    QCOMPARE(asked_[0], QUrl(kDeveloperUrl));
+    QCOMPARE(asked_[1], QUrl(kCustomerUrl));
+    QVERIFY(!about.isVisible());
+    // The caption is drawn in navy: its darkest pixel is a clear blue.
+    QColor darkest(Qt::white);
+    for (int y = 0; y < developerLook.height(); ++y)
+        for (int x = 0; x < developerLook.width(); ++x)
+            if (developerLook.pixelColor(x, y).value() < darkest.value())
+                darkest = developerLook.pixelColor(x, y);
+    QVERIFY2(darkest.blue() > darkest.red() + 60 && darkest.red() < 60, qPrintable(darkest.name()));
+}
+
+QTEST_MAIN(KeyboardAccessTest)
+#include "keyboard_access_test.moc"
