@@ -1,6 +1,10 @@
 // The reading without a mouse and without sight: the focus follows the
 // reading and is always marked, the memo can be read with the caret, a draw
 // reaches assistive technology, and the About links work from the keyboard.
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QFocusFrame>
@@ -219,9 +223,13 @@ void KeyboardAccessTest::drawNamesTheCardForAssistiveTechnology() {
 }
 
 void KeyboardAccessTest::drawIsAnnouncedWhenAssistiveTechnologyListens() {
-    // Qt sends events only while a platform bridge is active (AT-SPI with a
-    // screen reader on); without one there is nothing to listen to.
-    if (!QAccessible::isActive()) QSKIP("no active accessibility bridge on this platform");
+    // Qt sends events only while the platform's accessibility is active, as
+    // AT-SPI makes it when a screen reader starts; switch it on as that would.
+    QPlatformAccessibility* platform =
+        QGuiApplicationPrivate::platformIntegration()->accessibility();
+    QVERIFY2(platform, "the platform has no accessibility at all");
+    platform->setActive(true);
+    QVERIFY(QAccessible::isActive());
     Tmainw& w = program_->W();
     std::vector<SeenEvent> events;
     g_events = &events;
@@ -231,6 +239,7 @@ void KeyboardAccessTest::drawIsAnnouncedWhenAssistiveTechnologyListens() {
     Press(Qt::Key_Space);
     QAccessible::installUpdateHandler(nullptr);
     g_events = nullptr;
+    platform->setActive(false);
 
     const auto [place, card] = LatestDraw(w);
     QVERIFY(place > 0);
