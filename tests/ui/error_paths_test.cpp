@@ -22,15 +22,6 @@ using namespace ovlanta::test;
 
 namespace {
 
-int CardsOnTable(Tmainw& w) {
-    int cards = 0;
-    for (int n = 1; n <= 22; ++n) {
-        const int shown = Classify(w.findChild<QLabel*>(QStringLiteral("Image%1").arg(n)));
-        cards += shown >= 1 && shown <= 22;
-    }
-    return cards;
-}
-
 QString Memo(Tmainw& w) {
     return w.findChild<QPlainTextEdit*>("MText")->toPlainText();
 }

@@ -28,15 +28,6 @@ using namespace ovlanta::test;
 
 namespace {
 
-int CardsOnTable(Tmainw& w) {
-    int cards = 0;
-    for (int n = 1; n <= 22; ++n) {
-        const int shown = Classify(w.findChild<QLabel*>(QStringLiteral("Image%1").arg(n)));
-        cards += shown >= 1 && shown <= 22;
-    }
-    return cards;
-}
-
 // A key pressed and released where the keyboard focus is.
 void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(static_cast<QWidget*>(nullptr), key, modifiers);

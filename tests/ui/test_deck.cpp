@@ -146,6 +146,15 @@ int Classify(const QLabel* picture) {
     return Classify(picture->pixmap().toImage());
 }
 
+int CardsOnTable(const QWidget& window) {
+    int cards = 0;
+    for (int n = 1; n <= 22; ++n) {
+        const int shown = Classify(window.findChild<QLabel*>(QStringLiteral("Image%1").arg(n)));
+        cards += shown >= 1 && shown <= 22;
+    }
+    return cards;
+}
+
 DeckDir::DeckDir(bool withClip) : previous_(QDir::currentPath()) {
     Check(dir_.isValid(), QStringLiteral("temporary folder"));
     WriteDeck(dir_.path(), withClip);

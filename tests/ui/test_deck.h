@@ -11,6 +11,7 @@
 #include <string>
 
 class QLabel;
+class QWidget;
 
 namespace ovlanta::test {
 
@@ -43,6 +44,8 @@ void WriteDeck(const QString& dir, bool withClip = true);
 // Which picture an image shows (sampled near its top-left corner).
 int Classify(const QImage& image);
 int Classify(const QLabel* picture);
+// How many of the 22 places of a window show a card face.
+int CardsOnTable(const QWidget& window);
 
 // Makes a deck in a fresh temporary folder and works there until destroyed.
 class DeckDir {

@@ -30,15 +30,6 @@ void Expect(bool ok, const char* what) {
     failures += ok ? 0 : 1;
 }
 
-int DrawnPlaces(Tmainw& w) {
-    int drawn = 0;
-    for (int n = 1; n <= 22; ++n) {
-        const int shown = Classify(w.findChild<QLabel*>(QStringLiteral("Image%1").arg(n)));
-        drawn += shown >= 1 && shown <= 22;
-    }
-    return drawn;
-}
-
 void Run() {
     DeckDir deck;
     Expect(QGuiApplication::platformName() == QLatin1String("wayland"),
@@ -61,7 +52,7 @@ void Run() {
 
     Click(Button(w, "BtnStart"));
     Click(Button(w, "BtnStop"));
-    Expect(DrawnPlaces(w) == 1, "Start and Stop drew one card onto the table");
+    Expect(CardsOnTable(w) == 1, "Start and Stop drew one card onto the table");
     const int large = Classify(w.findChild<QLabel*>("Image23"));
     Expect(large >= 1 && large <= 22, "the large picture shows the drawn card");
     Expect(w.findChild<QPlainTextEdit*>("MText")->toPlainText().startsWith(
@@ -95,7 +86,7 @@ void Run() {
     if (!boxes.empty()) QTest::mouseClick(boxes[0]->button(QMessageBox::Ok), Qt::LeftButton);
     Expect(QTest::qWaitFor([] { return MessageBoxesUp().empty(); }, 5000),
            "its OK button closes it");
-    Expect(DrawnPlaces(w) == 2, "the second card is drawn all the same");
+    Expect(CardsOnTable(w) == 2, "the second card is drawn all the same");
 
     w.close();
     Expect(!w.isVisible(), "the main window closes");
