@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "engine/path_lookup.h"
 #include "ui/memo_text.h"
@@ -51,7 +53,11 @@ void ShowPicture(QLabel* label, const QPixmap& pixmap) {
     label->resize(pixmap.deviceIndependentSize().toSize());
 }
 
-WindowCardView::WindowCardView(const CardViewWidgets& widgets) : w_(widgets) {}
+WindowCardView::WindowCardView(const CardViewWidgets& widgets) : w_(widgets) {
+    // The memo is read-only; an undo stack would only keep a second copy of
+    // every entry.
+    w_.memo->setUndoRedoEnabled(false);
+}
 
 WindowCardView::~WindowCardView() {
     // Boxes still up have no owner window to take them along.
@@ -86,10 +92,21 @@ void WindowCardView::ShowLargePicture(int card, const std::string& file) {
 
 void WindowCardView::ClearReading() {
     w_.memo->clear();
+    shownReading_.clear();
 }
 
 void WindowCardView::SetReading(const std::string& text) {
-    w_.memo->setPlainText(MemoText(text));
+    // A draw puts one entry in front of the reading on view: lay out just
+    // that, not the whole reading again.
+    if (!shownReading_.empty() && text.size() > shownReading_.size() &&
+        text.ends_with(shownReading_)) {
+        QTextCursor top(w_.memo->document());
+        top.insertText(
+            MemoLeadingText(std::string_view(text).substr(0, text.size() - shownReading_.size())));
+    } else {
+        w_.memo->setPlainText(MemoText(text));
+    }
+    shownReading_ = text;
     w_.memo->moveCursor(QTextCursor::Start);
     w_.memo->verticalScrollBar()->setValue(0);
 }

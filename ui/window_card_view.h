@@ -58,6 +58,8 @@ class WindowCardView : public CardView {
     std::size_t nextPixmap_ = 0;
     // The messages still on view.
     std::vector<QPointer<QMessageBox>> boxes_;
+    // The reading the memo shows, as the spread gave it.
+    std::string shownReading_;
 };
 
 // Shows an image in a picture control at its own size, keeping the top-left corner.
