@@ -118,9 +118,8 @@ std::vector<std::string> Texts(int type) {
     return names;
 }
 
-const Bytes& HugeBaseline() {
-    static const Bytes jpeg = TempDeck::Jpeg(8192, 8192, 0x336699);
-    return jpeg;
+Bytes HugeBaseline() {
+    return TempDeck::Jpeg(8192, 8192, 0x336699);
 }
 
 enum class Command { StartUp, Draw, Reset, ShowDeck };
@@ -143,28 +142,34 @@ std::vector<Row> Rows() {
     using C = Command;
     using O = Outcome;
     const std::vector<std::string> smallBack{std::string(kSmallBackFile)};
+    // Made when a row runs, not when the tests are listed.
+    const auto lazy = [](Bytes (*make)()) {
+        return [make](const fs::path& path) { Contents(make())(path); };
+    };
     // 8192 x 8192: refused by its size before any scan is read.
-    const auto bigBomb = Contents(JpegScanBomb(8192, 8192, 10000));
+    const auto bigBomb = lazy([] { return JpegScanBomb(8192, 8192, 10000); });
     // Within the size limit: refused after the allowed number of scans.
-    const auto scanBomb = Contents(JpegScanBomb(1024, 1024, 10000));
-    std::string manyLines;
-    for (int i = 0; i < 5'000'000; ++i) manyLines += "ab\r\n";
+    const auto scanBomb = lazy([] { return JpegScanBomb(1024, 1024, 10000); });
+    const auto hugeBaseline = lazy([] { return HugeBaseline(); });
+    const auto manyLines = [](const fs::path& path) {
+        std::ofstream file(path, std::ios::binary);
+        for (int i = 0; i < 5'000'000; ++i) file << "ab\r\n";
+    };
     return {
         {"scan bomb 8192 as small faces", SmallFaces(), bigBomb, 9, C::Draw, O::TooLargePicture},
         {"scan bomb 1024 as small faces", SmallFaces(), scanBomb, 9, C::Draw, O::TooLargePicture},
         {"scan bomb as small faces, deck shown", SmallFaces(), scanBomb, 9, C::ShowDeck,
          O::TooLargePicture},
-        {"8192 baseline as small back at start-up", smallBack, Contents(HugeBaseline()), 9,
-         C::StartUp, O::TooLargePicture},
-        {"8192 baseline as small back at reset", smallBack, Contents(HugeBaseline()), 9, C::Reset,
+        {"8192 baseline as small back at start-up", smallBack, hugeBaseline, 9, C::StartUp,
          O::TooLargePicture},
-        {"8192 baseline as small faces", SmallFaces(), Contents(HugeBaseline()), 9, C::Draw,
+        {"8192 baseline as small back at reset", smallBack, hugeBaseline, 9, C::Reset,
+         O::TooLargePicture},
+        {"8192 baseline as small faces", SmallFaces(), hugeBaseline, 9, C::Draw,
          O::TooLargePicture},
         {"500 MB sparse type 9 text", Texts(9), Sparse("", 500u << 20), 9, C::Draw, O::OpenFailed},
         {"short line then 1 GiB of zeros as type 9 text", Texts(9),
          Sparse("first line\r\n", (1u << 30) + 12), 9, C::Draw, O::Normal},
-        {"5 million short lines as type 5 text", Texts(5), Sparse(manyLines, manyLines.size()), 5,
-         C::Draw, O::OpenFailed},
+        {"5 million short lines as type 5 text", Texts(5), manyLines, 5, C::Draw, O::OpenFailed},
         {"one line over the byte limit as type 5 text", Texts(5),
          Sparse(std::string(kMaxTextBytes + 1, 'x'), kMaxTextBytes + 1), 5, C::Draw, O::OpenFailed},
     };
