@@ -117,11 +117,29 @@ std::vector<std::string> DecodeTextLines(std::string_view bytes, std::size_t max
 std::optional<std::vector<std::string>> ReadTextLines(std::string_view name, std::size_t maxLines,
                                                       std::string* reason) {
     std::string data, why;
-    if (!ReadRegularFile(ResolvePath(name), kNoSizeLimit, data, why)) {
-        if (reason) *reason = std::move(why);
+    const auto fail = [&](std::string text) {
+        if (reason) *reason = std::move(text);
         return std::nullopt;
+    };
+    bool ok = false;
+    if (maxLines <= kMaxTextLines) {
+        // Stop at the maxLines-th line end or at byte 26: nothing after them counts.
+        std::size_t scanned = 0, lineEnds = 0;
+        const auto enough = [&](std::string_view bytes) {
+            for (; scanned < bytes.size(); ++scanned) {
+                if (bytes[scanned] == kCtrlZ) return true;
+                if (bytes[scanned] == '\n' && ++lineEnds == maxLines) return true;
+            }
+            return false;
+        };
+        ok = ReadRegularFileUntil(ResolvePath(name), kMaxTextBytes, enough, data, why);
+    } else {
+        ok = ReadRegularFile(ResolvePath(name), kMaxTextBytes, data, why);
     }
-    return DecodeTextLines(data, maxLines);
+    if (!ok) return fail(std::move(why));
+    std::vector<std::string> lines = DecodeTextLines(data, std::min(maxLines, kMaxTextLines + 1));
+    if (lines.size() > kMaxTextLines) return fail("too many lines");
+    return lines;
 }
 
 }  // namespace ovlanta

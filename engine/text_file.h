@@ -23,10 +23,18 @@ std::vector<std::string> SplitLines(std::string_view bytes, std::size_t maxLines
 // decoded (DecodeText), then split into at most maxLines lines (SplitLines).
 std::vector<std::string> DecodeTextLines(std::string_view bytes, std::size_t maxLines);
 
+// Far above any real interpretation (a few kilobytes), and low enough that
+// 22 such entries stay quick to show and small in memory. Bytes count up to
+// the end of the file, lines up to byte 26.
+inline constexpr std::size_t kMaxTextBytes = 256 * 1024;
+inline constexpr std::size_t kMaxTextLines = 4096;
+
 // Reads up to maxLines lines (DecodeTextLines) of the file at a deck name such
-// as "text\txt_1_5.txt" (resolved with ResolvePath). nullopt when the file
-// cannot be opened or read (missing, unreadable, a directory, a FIFO or a
-// device), with the reader's reason (ReadRegularFile) in *reason when given.
+// as "text\txt_1_5.txt" (resolved with ResolvePath). Only as much of the file
+// is read as those lines need: with maxLines 1, up to the end of the first
+// line. nullopt when the file cannot be opened or read (missing, unreadable,
+// a directory, a FIFO or a device), or when what is to be read is over the
+// limits above, with the reason in *reason when given.
 std::optional<std::vector<std::string>> ReadTextLines(
     std::string_view name, std::size_t maxLines = std::numeric_limits<std::size_t>::max(),
     std::string* reason = nullptr);

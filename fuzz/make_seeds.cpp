@@ -14,6 +14,7 @@
 #include "media/file_bytes.h"
 #include "tools/avi_writer.h"
 #include "tools/jpeg_encode.h"
+#include "tools/jpeg_scan_bomb.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
@@ -48,6 +49,9 @@ void Jpegs(const fs::path& dir) {
     Put(dir, "card75x136.jpg",
         ovlanta::EncodeJpeg(Pattern(75, 136, 3), 75, 136, JpegColor::Rgb, 30));
     Put(dir, "truncated.jpg", Bytes(rgb.begin(), rgb.begin() + static_cast<long>(rgb.size() / 2)));
+    // Small and quick to refuse, but mutations of its many scans reach the
+    // scan limit and the progressive decoder's paths.
+    Put(dir, "scan_bomb.jpg", ovlanta::JpegScanBomb(64, 64, 200));
 }
 
 ovlanta::PalettedClip Clip(unsigned w, unsigned h, unsigned frames) {

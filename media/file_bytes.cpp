@@ -11,36 +11,50 @@
 namespace ovlanta {
 namespace {
 
-// Shared by both kinds of buffer: a byte vector for the decoders, a string
-// for the texts.
-template <typename Buffer>
-bool ReadInto(const std::string& path, std::size_t maxBytes, Buffer& bytes, std::string& reason) {
-    bytes.clear();
+struct Closer {
+    int fd;
+    ~Closer() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// The file opened for reading when it is a regular file; -1 with the reason
+// otherwise.
+int OpenRegular(const std::string& path, struct stat& info, std::string& reason) {
     // Non-blocking, so a FIFO under the file's name cannot hang the open;
     // regular files read the same either way.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         reason = std::strerror(errno);
-        return false;
+        return -1;
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
+    Closer closer{fd};
     if (::fstat(fd, &info) != 0) {
         reason = std::strerror(errno);
-        return false;
+        return -1;
     }
     if (S_ISDIR(info.st_mode)) {
         reason = std::strerror(EISDIR);
-        return false;
+        return -1;
     }
     // A FIFO or a device (/dev/zero) would never end.
     if (!S_ISREG(info.st_mode)) {
         reason = "not a regular file";
-        return false;
+        return -1;
     }
+    closer.fd = -1;
+    return fd;
+}
+
+// Shared by both kinds of buffer: a byte vector for the decoders, a string
+// for the texts.
+template <typename Buffer>
+bool ReadInto(const std::string& path, std::size_t maxBytes, Buffer& bytes, std::string& reason) {
+    bytes.clear();
+    struct stat info {};
+    const int fd = OpenRegular(path, info, reason);
+    if (fd < 0) return false;
+    const Closer closer{fd};
     if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
         reason = "file is too large";
         return false;
@@ -88,6 +102,34 @@ bool ReadRegularFile(const std::string& path, std::size_t maxBytes,
 bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
                      std::string& reason) {
     return ReadInto(path, maxBytes, bytes, reason);
+}
+
+bool ReadRegularFileUntil(const std::string& path, std::size_t maxBytes,
+                          const std::function<bool(std::string_view)>& enough, std::string& bytes,
+                          std::string& reason) {
+    bytes.clear();
+    struct stat info {};
+    const int fd = OpenRegular(path, info, reason);
+    if (fd < 0) return false;
+    const Closer closer{fd};
+    char piece[4096];
+    while (!enough(bytes)) {
+        const ssize_t n = ::read(fd, piece, sizeof piece);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            reason = std::strerror(errno);
+            bytes.clear();
+            return false;
+        }
+        if (n == 0) break;
+        if (static_cast<std::size_t>(n) > maxBytes - bytes.size()) {
+            reason = "file is too large";
+            bytes.clear();
+            return false;
+        }
+        bytes.append(piece, static_cast<std::size_t>(n));
+    }
+    return true;
 }
 
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -3,8 +3,10 @@
 // and the interpretation texts) and the one writer of bytes to a file.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ovlanta {
@@ -20,6 +22,13 @@ bool ReadRegularFile(const std::string& path, std::size_t maxBytes,
                      std::vector<std::uint8_t>& bytes, std::string& reason);
 bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
                      std::string& reason);
+
+// Like ReadRegularFile, but reads in small pieces and stops as soon as
+// enough(bytes read so far) is true, so only the start of a huge file is
+// read. "file is too large" when more than maxBytes are read without enough.
+bool ReadRegularFileUntil(const std::string& path, std::size_t maxBytes,
+                          const std::function<bool(std::string_view)>& enough, std::string& bytes,
+                          std::string& reason);
 
 // Writes bytes to path, replacing the file. False when it cannot be written.
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);

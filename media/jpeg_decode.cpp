@@ -18,6 +18,7 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     bool damaged = false;  // a warning that means the data is cut short or corrupt
+    bool tooManyScans = false;
     char message[JMSG_LENGTH_MAX] = {};
 };
 
@@ -54,8 +55,20 @@ void OnMessage(j_common_ptr info, int level) {
 struct DecodeState {
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
+    jpeg_progress_mgr progress{};
     bool created = false;
 };
+
+// Called by libjpeg as it goes; stops a progressive picture through the error
+// path as soon as it starts a scan beyond the limit.
+void OnProgress(j_common_ptr info) {
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(info);
+    if (cinfo->progressive_mode && cinfo->input_scan_number > kMaxPictureScans) {
+        auto* manager = reinterpret_cast<ErrorManager*>(info->err);
+        manager->tooManyScans = true;
+        std::longjmp(manager->jump, 1);
+    }
+}
 
 // Reads the header and picks the output colour space. No C++ object with a
 // destructor lives in this frame, so a longjmp out of libjpeg is safe.
@@ -68,6 +81,8 @@ bool ReadHeader(DecodeState& s, const std::uint8_t* data, std::size_t size) {
     s.created = true;
     // A progressive picture keeps all its coefficients; bound what libjpeg may take.
     s.cinfo.mem->max_memory_to_use = 256L * 1024 * 1024;
+    s.progress.progress_monitor = OnProgress;
+    s.cinfo.progress = &s.progress;
     jpeg_mem_src(&s.cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&s.cinfo, TRUE);
     return true;
@@ -134,9 +149,13 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedPicture& out,
         const unsigned width = state.cinfo.image_width;
         const unsigned height = state.cinfo.image_height;
         const int components = state.cinfo.num_components;
-        if (width == 0 || height == 0 || width > kMaxPictureSide || height > kMaxPictureSide) {
-            error = "unsupported picture size " + std::to_string(width) + " x " +
-                    std::to_string(height);
+        const std::string size = std::to_string(width) + " x " + std::to_string(height);
+        if (width == 0 || height == 0) {
+            error = "unsupported picture size " + size;
+            ok = false;
+        } else if (width > kMaxPictureSide || height > kMaxPictureSide ||
+                   std::uint64_t{width} * height > kMaxPicturePixels) {
+            error = "picture too large: " + size;
             ok = false;
         } else if (components != 1 && components != 3 && components != 4) {
             error = "unsupported number of colour components " + std::to_string(components);
@@ -147,6 +166,9 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedPicture& out,
             if (ok) {
                 out.width = width;
                 out.height = height;
+            } else if (state.err.tooManyScans) {
+                error =
+                    "picture too large: more than " + std::to_string(kMaxPictureScans) + " scans";
             } else if (state.err.message[0]) {
                 error = std::string("JPEG error: ") + state.err.message;
             } else {

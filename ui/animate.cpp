@@ -11,6 +11,9 @@ namespace ovlanta {
 namespace {
 
 constexpr unsigned kPlayedFrames = 4;  // frames 1 to 4 of the clip
+// A screen shows at most about 60 frames a second; a clip asking for more
+// would only keep the processor busy.
+constexpr std::uint32_t kShortestFrameMs = 16;
 
 }  // namespace
 
@@ -48,7 +51,7 @@ bool Animate::Open(const QString& path, QString& error) {
     // picture controls do; the frame then fills it, centred by construction.
     resize(width, height);
     timer_.setInterval(
-        static_cast<int>(std::max<std::uint32_t>(1, (clip.microSecPerFrame + 500) / 1000)));
+        static_cast<int>(std::max(kShortestFrameMs, (clip.microSecPerFrame + 500) / 1000)));
     error.clear();
     Play();
     return true;

@@ -24,7 +24,13 @@ void AppendLine(QString& out, QStringView line) {
 }  // namespace
 
 QString MemoText(const std::string& reading) {
-    const QString text = QString::fromStdString(reading);
+    QString out = MemoLeadingText(reading);
+    out += QLatin1Char('\n');
+    return out;
+}
+
+QString MemoLeadingText(std::string_view entries) {
+    const QString text = QString::fromUtf8(entries.data(), static_cast<qsizetype>(entries.size()));
     QString out;
     out.reserve(text.size() + text.size() / kMemoParagraphLimit + 2);
     qsizetype start = 0;
@@ -36,7 +42,6 @@ QString MemoText(const std::string& reading) {
         start = end + 2;
     }
     AppendLine(out, QStringView(text).sliced(start));
-    out += QLatin1Char('\n');
     return out;
 }
 

@@ -2,6 +2,7 @@
 // The reading as the memo shows it.
 #include <QString>
 #include <string>
+#include <string_view>
 
 namespace ovlanta {
 
@@ -15,5 +16,9 @@ inline constexpr qsizetype kMemoParagraphLimit = 1024;
 // after the last space before the limit, or at the limit when it has none
 // (never between the halves of a surrogate pair), so wrapping looks the same.
 QString MemoText(const std::string& reading);
+
+// The same for text that goes in front of what the memo already shows: no
+// line break follows it, so its last line joins the memo's first.
+QString MemoLeadingText(std::string_view entries);
 
 }  // namespace ovlanta

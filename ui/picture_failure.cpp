@@ -54,7 +54,7 @@ QString PictureFailureWords(PictureFailure failure) {
         case PictureFailure::NotJpeg:
             return QStringLiteral("это не картинка JPEG");
         case PictureFailure::TooLarge:
-            return QStringLiteral("картинка слишком велика");
+            return QStringLiteral("слишком большой рисунок");
         case PictureFailure::NoMemory:
             return QStringLiteral("не хватает памяти");
         case PictureFailure::Damaged:

@@ -41,9 +41,11 @@ class DecodeCache {
         return {};
     }
 
+    // The newest picture is kept even when it alone is over the budget, so
+    // a reset decodes its back once however large it is; it goes with the
+    // next one added.
     void Add(std::vector<std::uint8_t> bytes, const QImage& image) {
         const std::size_t cost = Cost(bytes, image);
-        if (cost > kBudget) return;
         const std::size_t key = Hash(bytes);
         const std::lock_guard lock(mutex_);
         while (!entries_.empty() && used_ + cost > kBudget) {

@@ -5,6 +5,7 @@
 #include "ui/startup.h"
 
 int main(int argc, char* argv[]) {
+    ovlanta::AvoidSessionBusAutolaunch();
     QApplication app(argc, argv);
     const std::unique_ptr<ovlanta::ProgramWindows> windows = ovlanta::StartProgram();
     if (!windows) return 1;

@@ -1,6 +1,10 @@
 #include "ui/startup.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <cstdlib>
+#include <string>
 
 #include "engine/card_files.h"
 #include "ui/app_identity.h"
@@ -16,6 +20,20 @@ QString ClipMissingDetail(const QString& folder) {
                "из текущей папки: запустите её из папки колоды.")
         .arg(QString::fromLatin1(kClipFile.data(), static_cast<qsizetype>(kClipFile.size())),
              QDir::toNativeSeparators(folder));
+}
+
+void AvoidSessionBusAutolaunch() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return;
+    // The bus a desktop session runs, found by the library without an address.
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        struct stat info {};
+        const std::string socket = std::string(runtime) + "/bus";
+        if (::stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) return;
+    }
+    // Not a socket, so a connection fails at once; an unset address would
+    // make the library run dbus-launch instead.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 1);
 }
 
 std::unique_ptr<ProgramWindows> StartProgram(std::chrono::milliseconds stopPause) {

@@ -22,6 +22,12 @@ struct ProgramWindows {
     std::unique_ptr<TwAbout> wAbout;
 };
 
+// Before the application object exists: with no session bus to talk to,
+// points the bus address at one that fails at once, so that nothing (the
+// accessibility bridge, the desktop portals) autolaunches a bus that would
+// write files under the home folder and /tmp and outlive the program.
+void AvoidSessionBusAutolaunch();
+
 // Null when the candle clip cannot be opened: that is reported ("Cannot open
 // AVI" in a box captioned "Application Error", with ClipMissingDetail under
 // it) and the program must end with

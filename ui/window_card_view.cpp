@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "engine/path_lookup.h"
 #include "ui/memo_text.h"
@@ -34,11 +36,8 @@ QString CardWords(int card) {
 }
 
 // A screen reader speaks inserted text: a new entry goes in at the top.
-void AnnounceInsertion(QPlainTextEdit* memo, const QString& before, const QString& after) {
+void AnnounceInsertion(QPlainTextEdit* memo, const QString& inserted) {
     if (!QAccessible::isActive()) return;
-    const QString inserted = !before.isEmpty() && after.endsWith(before)
-                                 ? after.first(after.size() - before.size())
-                                 : after;
     QAccessibleTextInsertEvent event(memo, 0, inserted);
     QAccessible::updateAccessibility(&event);
 }
@@ -63,7 +62,11 @@ void ShowPicture(QLabel* label, const QPixmap& pixmap) {
     label->resize(pixmap.deviceIndependentSize().toSize());
 }
 
-WindowCardView::WindowCardView(const CardViewWidgets& widgets) : w_(widgets) {}
+WindowCardView::WindowCardView(const CardViewWidgets& widgets) : w_(widgets) {
+    // The memo is read-only; an undo stack would only keep a second copy of
+    // every entry.
+    w_.memo->setUndoRedoEnabled(false);
+}
 
 WindowCardView::~WindowCardView() = default;
 
@@ -95,13 +98,25 @@ void WindowCardView::ShowLargePicture(int card, const std::string& file) {
 
 void WindowCardView::ClearReading() {
     w_.memo->clear();
+    shownReading_.clear();
 }
 
 void WindowCardView::SetReading(const std::string& text) {
-    const QString before = w_.memo->toPlainText();
-    const QString after = MemoText(text);
-    w_.memo->setPlainText(after);
-    AnnounceInsertion(w_.memo, before, after);
+    // A draw puts one entry in front of the reading on view: lay out just
+    // that, not the whole reading again.
+    if (!shownReading_.empty() && text.size() > shownReading_.size() &&
+        text.ends_with(shownReading_)) {
+        const QString entry =
+            MemoLeadingText(std::string_view(text).substr(0, text.size() - shownReading_.size()));
+        QTextCursor top(w_.memo->document());
+        top.insertText(entry);
+        AnnounceInsertion(w_.memo, entry);
+    } else {
+        const QString all = MemoText(text);
+        w_.memo->setPlainText(all);
+        AnnounceInsertion(w_.memo, all);
+    }
+    shownReading_ = text;
     w_.memo->moveCursor(QTextCursor::Start);
     w_.memo->verticalScrollBar()->setValue(0);
 }

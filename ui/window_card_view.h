@@ -55,6 +55,8 @@ class WindowCardView : public CardView {
     // The last few conversions, by the decoded image's identity.
     std::array<std::pair<qint64, QPixmap>, 4> pixmaps_{};
     std::size_t nextPixmap_ = 0;
+    // The reading the memo shows, as the spread gave it.
+    std::string shownReading_;
 };
 
 // Shows an image in a picture control at its own size, keeping the top-left corner.

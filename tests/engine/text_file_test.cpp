@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/engine/test_support.h"
 
@@ -107,16 +108,60 @@ TEST_F(ReadTextLinesTest, EmptyFileIsReadAsNoLines) {
     EXPECT_TRUE(lines->empty());
 }
 
-TEST_F(ReadTextLinesTest, LineOfSeveralMegabytes) {
-    std::string big(6 * 1024 * 1024, 'x');
-    big += "\xDF";  // cp1251 "Я" at the very end
-    test::WriteFile("big.txt", big + "\r\nend");
-    const auto lines = ReadTextLines("big.txt");
+// The limits on what a text may hold, and what counts towards them.
+TEST_F(ReadTextLinesTest, TextsOverTheLimitsCannotBeRead) {
+    const std::string fullLine(kMaxTextBytes - 2, 'x');
+    std::string maxLines;
+    for (std::size_t i = 0; i < kMaxTextLines; ++i) maxLines += "a\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::size_t maxLines;
+        bool readable;
+        const char* reason;
+    } cases[] = {
+        {"bytes at the limit", fullLine + "\r\n", kAll, true, ""},
+        {"one byte over", fullLine + "\r\ny", kAll, false, "too large"},
+        {"lines at the limit", maxLines, kAll, true, ""},
+        {"one line over", maxLines + "b", kAll, false, "too many lines"},
+        {"lines after Ctrl-Z do not count", maxLines + "\x1A\n\n\n", kAll, true, ""},
+        {"first line at the limit, more after it", fullLine + "\r\n" + fullLine, 1, true, ""},
+        {"first line over the limit", fullLine + "xyz\r\n", 1, false, "too large"},
+        {"first line ended by Ctrl-Z", "line\x1A" + fullLine + fullLine, 1, true, ""},
+    };
+    for (const auto& c : cases) {
+        test::WriteFile("t.txt", c.bytes);
+        std::string reason;
+        const auto lines = ReadTextLines("t.txt", c.maxLines, &reason);
+        EXPECT_EQ(lines.has_value(), c.readable) << c.name;
+        if (!c.readable) {
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << c.name << ": " << reason;
+        }
+    }
+}
+
+// The first line of a huge file is read without reading the rest: the
+// process does not grow by anything near the file's size.
+TEST_F(ReadTextLinesTest, FirstLineOfAHugeFileIsReadAlone) {
+    test::WriteFile("huge.txt", "first\r\nsecond\r\n");
+    std::filesystem::resize_file("huge.txt", std::uintmax_t{1} << 30);
+    const auto statusKb = [](const std::string& key) {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with(key + ":")) return std::stol(line.substr(key.size() + 1));
+        return -1L;
+    };
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    const long before = statusKb("VmRSS");
+    const auto lines = ReadTextLines("huge.txt", 1);
     ASSERT_TRUE(lines.has_value());
-    ASSERT_EQ(lines->size(), 2u);
-    EXPECT_EQ((*lines)[0].size(), 6u * 1024 * 1024 + 2);
-    EXPECT_TRUE((*lines)[0].ends_with("xЯ"));
-    EXPECT_EQ((*lines)[1], "end");
+    EXPECT_EQ(*lines, Lines{"first"});
+    // Reading it all would take a gigabyte.
+    EXPECT_LT(statusKb("VmHWM") - before, 64L * 1024);
+    // Every line of it is refused at once: it is over the byte limit.
+    std::string reason;
+    EXPECT_EQ(ReadTextLines("huge.txt", kAll, &reason), std::nullopt);
+    EXPECT_NE(reason.find("too large"), std::string::npos) << reason;
 }
 
 TEST_F(ReadTextLinesTest, MissingFileOrDirectoryCannotBeRead) {

@@ -92,6 +92,42 @@ TEST_F(AnimateTest, PlaysTheFirstFourFramesOverAndOverAtTheClipRate) {
     }
 }
 
+// A clip asking for more frames than a screen shows is played at about 60
+// a second: counting frame changes over a while bounds the work from above,
+// however busy the machine is.
+TEST_F(AnimateTest, FrameIntervalsShorterThanAScreenFrameAreRaised) {
+    const struct {
+        std::uint32_t microSecPerFrame;
+        int intervalMs;
+    } cases[] = {{1000, 16}, {15400, 16}, {16000, 16}, {17000, 17}};
+    for (const auto& c : cases) {
+        PalettedClip clip = CandleClip(4);
+        clip.microSecPerFrame = c.microSecPerFrame;
+        Animate animate;
+        animate.show();
+        QString error;
+        ASSERT_TRUE(animate.Open(Write(clip), error)) << error.toStdString();
+        EXPECT_EQ(animate.IntervalMs(), c.intervalMs) << c.microSecPerFrame << " us a frame";
+    }
+    PalettedClip clip = CandleClip(4);
+    clip.microSecPerFrame = 1000;
+    Animate animate;
+    animate.show();
+    QString error;
+    ASSERT_TRUE(animate.Open(Write(clip), error)) << error.toStdString();
+    int changes = 0, last = animate.CurrentFrame();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 500) {
+        QTest::qWait(1);
+        if (animate.CurrentFrame() != last) ++changes;
+        last = animate.CurrentFrame();
+    }
+    EXPECT_GT(changes, 0) << "the clip plays";
+    // 500 ms / 16 ms; at the clip's own 1 ms this would approach 500.
+    EXPECT_LE(changes, static_cast<int>(clock.elapsed() / 16) + 2);
+}
+
 TEST_F(AnimateTest, KeyColourShowsTheParentAndTheFlameShowsTheFrame) {
     QWidget parent;
     parent.resize(100, 100);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "tools/jpeg_encode.h"
+#include "tools/jpeg_scan_bomb.h"
 
 namespace ovlanta {
 namespace {
@@ -146,8 +147,11 @@ std::vector<BadCase> BadCases() {
         {"CutInScan", Prefix(good, sos + (good.size() - sos) / 2), "Premature end"},
         {"CutBeforeEnd", Prefix(good, good.size() - 10), "Premature end"},
         {"CorruptScan", corrupt, "Corrupt"},
-        {"Huge", WithSize(good, 60000, 60000), "size 60000 x 60000"},
-        {"WiderThanLimit", WithSize(good, kMaxPictureSide + 1, 24), "size"},
+        {"Huge", WithSize(good, 60000, 60000), "too large: 60000 x 60000"},
+        {"WiderThanLimit", WithSize(good, kMaxPictureSide + 1, 24), "too large"},
+        {"OverPixelLimit", WithSize(good, 1025, 1024), "too large: 1025 x 1024"},
+        {"ScanBomb", JpegScanBomb(1024, 1024, 10000), "too large: more than 64 scans"},
+        {"ScanBombOverPixelLimit", JpegScanBomb(8192, 8192, 10000), "too large: 8192 x 8192"},
         {"ZeroWidth", WithSize(good, 0, 24), ""},
     };
 }
@@ -170,6 +174,30 @@ TEST_P(BadJpeg, IsRefusedWithAReason) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, BadJpeg, ::testing::ValuesIn(BadCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The limits are where they say: a picture at them decodes, one past them
+// is refused; the scan limit counts the DC scan too.
+TEST(Jpeg, PictureAtTheLimitsDecodes) {
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool decodes;
+    } cases[] = {
+        {"largest allowed", Solid(1024, 1024, JpegColor::Grey, {77}), true},
+        {"tall at the pixel limit", Solid(128, 8192, JpegColor::Grey, {77}), true},
+        {"scans at the limit", JpegScanBomb(64, 64, kMaxPictureScans - 1), true},
+        {"one scan more", JpegScanBomb(64, 64, kMaxPictureScans), false},
+    };
+    for (const auto& c : cases) {
+        DecodedPicture picture;
+        std::string error;
+        EXPECT_EQ(DecodeJpeg(c.bytes.data(), c.bytes.size(), picture, error), c.decodes)
+            << c.name << ": " << error;
+        if (!c.decodes) {
+            EXPECT_NE(error.find("too large"), std::string::npos) << c.name;
+        }
+    }
+}
 
 TEST(Jpeg, EveryPrefixOfAPictureIsRefused) {
     const auto good = Sample();

@@ -20,6 +20,7 @@
 
 #include "engine/card_files.h"
 #include "engine/reading.h"
+#include "engine/text_file.h"
 #include "tests/harness/window_harness.h"
 #include "tests/robust/bad_files.h"
 #include "tests/robust/deck.h"
@@ -235,10 +236,15 @@ std::vector<Row> Rows() {
              ::close(fd);
              return "this user reads files with mode 000 (root): an unreadable file cannot be made";
          }},
+        // The memo shows a line like this cut into paragraphs: whole, it
+        // would keep the text layout busy far too long.
         LongLineRow("64 KB on one line", 64u << 10, {}),
-        // Whole, a line like this would keep the memo's text layout busy for
-        // hours; the memo shows it cut into paragraphs.
-        LongLineRow("50 MB on one line", 50u << 20, {}),
+        {"first line over the text limit",
+         T::Type9Texts,
+         [](const TempDeck& d) { Put(T::Type9Texts, d, Bytes(kMaxTextBytes + 1, 'x')); },
+         O::Normal,
+         O::OpenFailed,
+         {}},
         {"empty text", T::Type9Texts, [](const TempDeck& d) { Put(T::Type9Texts, d, {}); },
          O::Normal, O::Normal, firstEntryLine(QStringLiteral("1."))},
         {"text full of NUL bytes", T::Type9Texts,
