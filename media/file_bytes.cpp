@@ -46,6 +46,17 @@ int OpenRegular(const std::string& path, struct stat& info, std::string& reason)
     return fd;
 }
 
+// One read, retried when a signal cuts it short; -1 with the reason on error.
+ssize_t ReadSome(int fd, char* into, std::size_t room, std::string& reason) {
+    for (;;) {
+        const ssize_t n = ::read(fd, into, room);
+        if (n >= 0 || errno != EINTR) {
+            if (n < 0) reason = std::strerror(errno);
+            return n;
+        }
+    }
+}
+
 // Shared by both kinds of buffer: a byte vector for the decoders, a string
 // for the texts.
 template <typename Buffer>
@@ -69,10 +80,8 @@ bool ReadInto(const std::string& path, std::size_t maxBytes, Buffer& bytes, std:
         const bool full = done == bytes.size();
         char* into = full ? more : reinterpret_cast<char*>(bytes.data()) + done;
         const std::size_t room = full ? sizeof more : bytes.size() - done;
-        const ssize_t n = ::read(fd, into, room);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = ReadSome(fd, into, room, reason);
         if (n < 0) {
-            reason = std::strerror(errno);
             bytes.clear();
             return false;
         }
@@ -114,10 +123,8 @@ bool ReadRegularFileUntil(const std::string& path, std::size_t maxBytes,
     const Closer closer{fd};
     char piece[4096];
     while (!enough(bytes)) {
-        const ssize_t n = ::read(fd, piece, sizeof piece);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = ReadSome(fd, piece, sizeof piece, reason);
         if (n < 0) {
-            reason = std::strerror(errno);
             bytes.clear();
             return false;
         }
