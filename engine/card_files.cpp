@@ -21,6 +21,33 @@ std::string TextFileName(std::string_view prefix, int card, int spreadType) {
     return name;
 }
 
+std::string_view CardName(int card) {
+    static constexpr std::string_view kNames[kCardCount] = {"Маг",
+                                                            "Верховная Жрица",
+                                                            "Императрица",
+                                                            "Император",
+                                                            "Иерофант",
+                                                            "Влюблённые",
+                                                            "Колесница",
+                                                            "Сила",
+                                                            "Отшельник",
+                                                            "Колесо Фортуны",
+                                                            "Справедливость",
+                                                            "Повешенный",
+                                                            "Смерть",
+                                                            "Умеренность",
+                                                            "Дьявол",
+                                                            "Башня",
+                                                            "Звезда",
+                                                            "Луна",
+                                                            "Солнце",
+                                                            "Суд",
+                                                            "Мир",
+                                                            "Шут"};
+    if (card < 1 || card > kCardCount) return {};
+    return kNames[card - 1];
+}
+
 std::optional<int> CardOfSmallFaceName(std::string_view file) {
     constexpr std::string_view head = "card\\0";
     constexpr std::string_view tail = ".jpg";

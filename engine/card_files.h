@@ -27,6 +27,10 @@ std::string LargeFaceName(int card);
 // prefix + n + "_" + t + ".txt".
 std::string TextFileName(std::string_view prefix, int card, int spreadType);
 
+// The card's name as the deck's arcana book gives it (1 "Маг" ... 21 "Мир",
+// 22 "Шут"), UTF-8; empty outside 1..22.
+std::string_view CardName(int card);
+
 // The card a small face name stands for, or nullopt (backs and other names).
 std::optional<int> CardOfSmallFaceName(std::string_view file);
 

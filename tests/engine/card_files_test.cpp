@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace ovlanta {
 namespace {
 
@@ -57,6 +59,21 @@ TEST(CardFiles, OtherNamesAreNoCard) {
     for (const char* name : names) {
         EXPECT_EQ(CardOfSmallFaceName(name), std::nullopt) << name;
     }
+}
+
+TEST(CardFiles, NamesFollowTheArcanaBookNumbering) {
+    // Spot checks where a shifted table would show: the first, the Fool last,
+    // and the two the screen reader examples use.
+    EXPECT_EQ(CardName(1), "Маг");
+    EXPECT_EQ(CardName(16), "Башня");
+    EXPECT_EQ(CardName(17), "Звезда");
+    EXPECT_EQ(CardName(21), "Мир");
+    EXPECT_EQ(CardName(22), "Шут");
+    EXPECT_EQ(CardName(0), "");
+    EXPECT_EQ(CardName(23), "");
+    std::set<std::string_view> distinct;
+    for (int card = 1; card <= kCardCount; ++card) distinct.insert(CardName(card));
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kCardCount));
 }
 
 }  // namespace
