@@ -78,6 +78,7 @@ enum class Fault {
     BadBackup,      // a backup file that is refused; detail says why
     NoEntry,        // no entry with that id
     Io,             // any other failure of the file system or of SQLite
+    Invalid,        // an entry the journal does not take (a card out of range, bad UTF-8...)
 };
 
 struct Failure {
