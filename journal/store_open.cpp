@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "journal/entry_rules.h"
 #include "journal/schema.h"
@@ -95,6 +97,8 @@ Status CheckHeader(const std::string& path, off_t size) {
         return Failure{Fault::Damaged, path, "not an SQLite database"};
     std::uint32_t pageSize = BigEndian(&header[16], 2);
     if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return Failure{Fault::Damaged, path, "not an SQLite database"};
     const std::uint32_t changeCounter = BigEndian(&header[24], 4);
     const std::uint32_t pages = BigEndian(&header[28], 4);
     const std::uint32_t validFor = BigEndian(&header[92], 4);
@@ -161,16 +165,21 @@ int ReadPragma(sqlite3* db, const char* sql, std::int64_t& value) {
     return SQLITE_OK;
 }
 
-// The tables a journal must have; missing ones mean the file is not one.
-int CheckTables(sqlite3* db) {
-    for (const char* sql : {"SELECT id, uid, created, utc_offset, zone, spread_type, "
-                            "spread_caption, question, notes, reading, manual, updated, "
-                            "card_names FROM entry LIMIT 1",
-                            "SELECT entry_id, seq, place, card FROM card LIMIT 1",
-                            "SELECT rowid FROM entry_text LIMIT 1"}) {
+// The tables a journal of the version must have, read at their roots:
+// missing ones mean the file is not a journal, unreadable ones that it is
+// damaged. Made before anything is written to the file.
+int CheckTables(sqlite3* db, std::int64_t version) {
+    const bool fullText = version >= 2;
+    const std::string entry = std::string("SELECT id, uid, created, utc_offset, spread_type, ") +
+                              "spread_caption, question, notes, reading, manual, updated" +
+                              (fullText ? ", zone, card_names" : "") + " FROM entry LIMIT 1";
+    std::vector<std::string> queries = {entry,
+                                        "SELECT entry_id, seq, place, card FROM card LIMIT 1"};
+    if (fullText) queries.emplace_back("SELECT rowid FROM entry_text LIMIT 1");
+    for (const std::string& sql : queries) {
         Stmt stmt(db, sql);
         const int rc = stmt.step();
-        if (rc == SQLITE_ERROR) return SQLITE_CORRUPT;  // no such table or column
+        if ((rc & 0xff) == SQLITE_ERROR) return SQLITE_CORRUPT;  // no such table or column
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) return rc;
     }
     return SQLITE_OK;
@@ -225,6 +234,17 @@ Result<Store> Store::Open(const std::string& path, bool create, const Options& o
     if (appId != kApplicationId || version < 1)
         return Failure{Fault::Damaged, path, "an SQLite database, but not a journal"};
 
+    rc = CheckTables(db, std::min<std::int64_t>(version, kSchemaVersion));
+    if (rc != SQLITE_OK) {
+        Failure failure = impl->Fail(rc);
+        if (failure.kind == Fault::Damaged && version > kSchemaVersion) {
+            failure = {Fault::TooNew, path,
+                       "written by a newer version, in a form this one cannot read"};
+        } else if (failure.kind == Fault::Damaged) {
+            failure.detail = "the journal's tables are not whole";
+        }
+        return failure;
+    }
     if (version > kSchemaVersion) {
         // A newer program's journal: read what can be read, write nothing.
         impl->readOnly = true;
@@ -246,12 +266,6 @@ Result<Store> Store::Open(const std::string& path, bool create, const Options& o
             return code == SQLITE_OK ? Failure{} : impl->Fail(code);
         });
         if (!migrated) return migrated.failure();
-    }
-    rc = CheckTables(db);
-    if (rc != SQLITE_OK) {
-        Failure failure = impl->Fail(rc);
-        if (failure.kind == Fault::Damaged) failure.detail = "the journal's tables are not whole";
-        return failure;
     }
     return Store(std::move(impl));
 }
