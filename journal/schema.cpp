@@ -9,8 +9,11 @@
 namespace ovlanta::journal {
 namespace {
 
-// Version 1: the entries and their cards. Kept as first written, so that a
-// fresh journal goes through the same steps as an old one.
+// Version 1: the entries, their long texts and their cards. Kept as first
+// written, so that a fresh journal goes through the same steps as an old
+// one. A list of thousands of entries reads only the narrow `entry` rows:
+// the texts live in `entry_body`, and the card numbers are repeated in
+// `entry.cards` as text ("16,3,22") so the card table is not read either.
 constexpr const char* kVersion1 = R"sql(
 CREATE TABLE entry(
   id INTEGER PRIMARY KEY,
@@ -20,12 +23,16 @@ CREATE TABLE entry(
   spread_type INTEGER NOT NULL,
   spread_caption TEXT NOT NULL,
   question TEXT NOT NULL,
-  notes TEXT NOT NULL,
-  reading TEXT NOT NULL,
   manual INTEGER NOT NULL,
-  updated INTEGER NOT NULL
+  updated INTEGER NOT NULL,
+  cards TEXT NOT NULL
 );
 CREATE INDEX entry_created ON entry(created, id);
+CREATE TABLE entry_body(
+  id INTEGER PRIMARY KEY REFERENCES entry(id) ON DELETE CASCADE,
+  notes TEXT NOT NULL,
+  reading TEXT NOT NULL
+);
 CREATE TABLE card(
   entry_id INTEGER NOT NULL REFERENCES entry(id) ON DELETE CASCADE,
   seq INTEGER NOT NULL,
@@ -37,36 +44,25 @@ CREATE INDEX card_card ON card(card, entry_id);
 )sql";
 
 // Version 2: the zone's name, and the full-text index over the question,
-// notes, card names and reading. The index reads its text from the entry
-// table (external content), so the texts are stored once; the triggers keep
-// it in step with every write, whichever program makes it.
+// notes, card names and reading. The index reads its texts through a view
+// of the two tables (external content), so they are stored once; the store
+// updates the index in the same transaction as every write.
 constexpr const char* kVersion2 = R"sql(
 ALTER TABLE entry ADD COLUMN zone TEXT NOT NULL DEFAULT '';
-ALTER TABLE entry ADD COLUMN card_names TEXT NOT NULL DEFAULT '';
-UPDATE entry SET card_names = coalesce((
+ALTER TABLE entry_body ADD COLUMN card_names TEXT NOT NULL DEFAULT '';
+UPDATE entry_body SET card_names = coalesce((
   SELECT group_concat(ovlanta_card_name(card), ' ')
-  FROM (SELECT card FROM card WHERE entry_id = entry.id ORDER BY seq)), '');
+  FROM (SELECT card FROM card WHERE entry_id = entry_body.id ORDER BY seq)), '');
+CREATE VIEW entry_search AS
+  SELECT e.id AS id, e.question AS question, b.notes AS notes, b.card_names AS card_names,
+         b.reading AS reading
+  FROM entry e JOIN entry_body b ON b.id = e.id;
 CREATE VIRTUAL TABLE entry_text USING fts5(
   question, notes, card_names, reading,
-  content='entry', content_rowid='id',
+  content='entry_search', content_rowid='id',
   tokenize='unicode61 remove_diacritics 2'
 );
 INSERT INTO entry_text(entry_text) VALUES('rebuild');
-CREATE TRIGGER entry_text_insert AFTER INSERT ON entry BEGIN
-  INSERT INTO entry_text(rowid, question, notes, card_names, reading)
-  VALUES (new.id, new.question, new.notes, new.card_names, new.reading);
-END;
-CREATE TRIGGER entry_text_delete AFTER DELETE ON entry BEGIN
-  INSERT INTO entry_text(entry_text, rowid, question, notes, card_names, reading)
-  VALUES ('delete', old.id, old.question, old.notes, old.card_names, old.reading);
-END;
-CREATE TRIGGER entry_text_update AFTER UPDATE OF question, notes, card_names, reading ON entry
-BEGIN
-  INSERT INTO entry_text(entry_text, rowid, question, notes, card_names, reading)
-  VALUES ('delete', old.id, old.question, old.notes, old.card_names, old.reading);
-  INSERT INTO entry_text(rowid, question, notes, card_names, reading)
-  VALUES (new.id, new.question, new.notes, new.card_names, new.reading);
-END;
 )sql";
 
 constexpr const char* kSteps[kSchemaVersion] = {kVersion1, kVersion2};

@@ -20,9 +20,34 @@ std::vector<int> CardNumbers(const std::vector<Card>& cards) {
     return numbers;
 }
 
+// "16,3,22": the list's copy of the card numbers.
+std::string CardList(const std::vector<Card>& cards) {
+    std::string text;
+    for (const Card& card : cards) {
+        if (!text.empty()) text += ',';
+        text += std::to_string(card.card);
+    }
+    return text;
+}
+
+std::vector<int> ParseCardList(const std::string& text) {
+    std::vector<int> cards;
+    int number = 0;
+    for (const char c : text) {
+        if (c == ',') {
+            cards.push_back(number);
+            number = 0;
+        } else if (c >= '0' && c <= '9' && number < 1000) {
+            number = number * 10 + (c - '0');
+        }
+    }
+    if (!text.empty()) cards.push_back(number);
+    return cards;
+}
+
 constexpr const char* kEntryColumns =
     "e.id, e.uid, e.created, e.utc_offset, e.zone, e.spread_type, e.spread_caption, e.question, "
-    "e.notes, e.reading, e.manual, e.updated";
+    "b.notes, b.reading, e.manual, e.updated";
 
 }  // namespace
 
@@ -38,32 +63,91 @@ bool Store::ReadOnly() const {
     return impl_->readOnly;
 }
 
-// Writes the entry's row and cards; used by Save and by the backup import.
-// The caller holds the write transaction.
-int InsertEntry(sqlite3* db, Entry& entry) {
-    Stmt insert(db,
-                "INSERT INTO entry(uid, created, utc_offset, zone, spread_type, spread_caption, "
-                "question, notes, reading, manual, updated, card_names) "
-                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
-    insert.bind(1, entry.uid)
-        .bind(2, entry.createdUnix)
-        .bind(3, std::int64_t{entry.utcOffsetMinutes})
-        .bind(4, entry.zone)
-        .bind(5, std::int64_t{entry.spreadType})
-        .bind(6, entry.spreadCaption)
-        .bind(7, entry.question)
-        .bind(8, entry.notes)
-        .bind(9, entry.reading)
-        .bind(10, std::int64_t{entry.manual ? 1 : 0})
-        .bind(11, entry.updatedUnix)
-        .bind(12, CardNamesText(CardNumbers(entry.cards)));
-    int rc = insert.step();
-    if (rc != SQLITE_DONE) return rc;
-    entry.id = sqlite3_last_insert_rowid(db);
-    return SQLITE_OK;
+namespace {
+
+int Done(int rc) {
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-int InsertCards(sqlite3* db, const Entry& entry) {
+int RunWithId(sqlite3* db, const char* sql, std::int64_t id) {
+    Stmt stmt(db, sql);
+    stmt.bind(1, id);
+    return Done(stmt.step());
+}
+
+// The full-text index holds what the view shows; an entry's terms are
+// taken out before its texts change and put back after.
+int IndexRemove(sqlite3* db, std::int64_t id) {
+    return RunWithId(db,
+                     "INSERT INTO entry_text(entry_text, rowid, question, notes, card_names, "
+                     "reading) SELECT 'delete', id, question, notes, card_names, reading "
+                     "FROM entry_search WHERE id = ?1",
+                     id);
+}
+
+int IndexAdd(sqlite3* db, std::int64_t id) {
+    return RunWithId(db,
+                     "INSERT INTO entry_text(rowid, question, notes, card_names, reading) "
+                     "SELECT id, question, notes, card_names, reading FROM entry_search "
+                     "WHERE id = ?1",
+                     id);
+}
+
+void BindRow(Stmt& stmt, const Entry& entry) {
+    stmt.bind(2, entry.uid)
+        .bind(3, entry.createdUnix)
+        .bind(4, std::int64_t{entry.utcOffsetMinutes})
+        .bind(5, entry.zone)
+        .bind(6, std::int64_t{entry.spreadType})
+        .bind(7, entry.spreadCaption)
+        .bind(8, entry.question)
+        .bind(9, std::int64_t{entry.manual ? 1 : 0})
+        .bind(10, entry.updatedUnix)
+        .bind(11, CardList(entry.cards));
+}
+
+void BindBody(Stmt& stmt, const Entry& entry) {
+    stmt.bind(1, entry.id)
+        .bind(2, entry.notes)
+        .bind(3, entry.reading)
+        .bind(4, CardNamesText(CardNumbers(entry.cards)));
+}
+
+}  // namespace
+
+int WriteEntry(sqlite3* db, Entry& entry, bool exists) {
+    int rc = SQLITE_OK;
+    if (exists) {
+        rc = IndexRemove(db, entry.id);
+        if (rc != SQLITE_OK) return rc;
+        Stmt row(db,
+                 "UPDATE entry SET uid = ?2, created = ?3, utc_offset = ?4, zone = ?5, "
+                 "spread_type = ?6, spread_caption = ?7, question = ?8, manual = ?9, "
+                 "updated = ?10, cards = ?11 WHERE id = ?1");
+        row.bind(1, entry.id);
+        BindRow(row, entry);
+        rc = Done(row.step());
+        if (rc != SQLITE_OK) return rc;
+        Stmt body(db,
+                  "UPDATE entry_body SET notes = ?2, reading = ?3, card_names = ?4 WHERE id = ?1");
+        BindBody(body, entry);
+        rc = Done(body.step());
+        if (rc == SQLITE_OK) rc = RunWithId(db, "DELETE FROM card WHERE entry_id = ?1", entry.id);
+    } else {
+        Stmt row(db,
+                 "INSERT INTO entry(id, uid, created, utc_offset, zone, spread_type, "
+                 "spread_caption, question, manual, updated, cards) "
+                 "VALUES (NULL, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+        BindRow(row, entry);
+        rc = Done(row.step());
+        if (rc != SQLITE_OK) return rc;
+        entry.id = sqlite3_last_insert_rowid(db);
+        Stmt body(db,
+                  "INSERT INTO entry_body(id, notes, reading, card_names) VALUES (?1, ?2, ?3, ?4)");
+        BindBody(body, entry);
+        rc = Done(body.step());
+    }
+    if (rc != SQLITE_OK) return rc;
     Stmt card(db, "INSERT INTO card(entry_id, seq, place, card) VALUES (?1, ?2, ?3, ?4)");
     for (std::size_t i = 0; i < entry.cards.size(); ++i) {
         card.reset();
@@ -71,10 +155,10 @@ int InsertCards(sqlite3* db, const Entry& entry) {
             .bind(2, static_cast<std::int64_t>(i))
             .bind(3, std::int64_t{entry.cards[i].place})
             .bind(4, std::int64_t{entry.cards[i].card});
-        const int rc = card.step();
-        if (rc != SQLITE_DONE) return rc;
+        rc = Done(card.step());
+        if (rc != SQLITE_OK) return rc;
     }
-    return SQLITE_OK;
+    return IndexAdd(db, entry.id);
 }
 
 Status Store::Save(Entry& entry) {
@@ -95,42 +179,15 @@ Status Store::Save(Entry& entry) {
             else if (rc != SQLITE_DONE)
                 return impl_->Fail(rc);
         }
-        int rc = SQLITE_OK;
         if (!storedUid.empty()) {
             entry.uid = storedUid;  // an entry keeps the uid it was made with
-            Stmt update(db,
-                        "UPDATE entry SET created = ?2, utc_offset = ?3, zone = ?4, "
-                        "spread_type = ?5, spread_caption = ?6, question = ?7, notes = ?8, "
-                        "reading = ?9, manual = ?10, updated = ?11, card_names = ?12 "
-                        "WHERE id = ?1");
-            update.bind(1, entry.id)
-                .bind(2, entry.createdUnix)
-                .bind(3, std::int64_t{entry.utcOffsetMinutes})
-                .bind(4, entry.zone)
-                .bind(5, std::int64_t{entry.spreadType})
-                .bind(6, entry.spreadCaption)
-                .bind(7, entry.question)
-                .bind(8, entry.notes)
-                .bind(9, entry.reading)
-                .bind(10, std::int64_t{entry.manual ? 1 : 0})
-                .bind(11, entry.updatedUnix)
-                .bind(12, CardNamesText(CardNumbers(entry.cards)));
-            rc = update.step();
-            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
-            if (rc == SQLITE_OK) {
-                Stmt clear(db, "DELETE FROM card WHERE entry_id = ?1");
-                clear.bind(1, entry.id);
-                rc = clear.step();
-                rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
-            }
         } else {
             // New, or removed meanwhile (by another window or program): the
             // reading is kept as a new entry rather than lost.
             if (entry.uid.empty()) entry.uid = NewUid();
             if (entry.uid.empty()) return Failure{Fault::Io, impl_->path, "no random source"};
-            rc = InsertEntry(db, entry);
         }
-        if (rc == SQLITE_OK) rc = InsertCards(db, entry);
+        const int rc = WriteEntry(db, entry, !storedUid.empty());
         return rc == SQLITE_OK ? Failure{} : impl_->Fail(rc);
     });
     if (!saved) {
@@ -143,25 +200,39 @@ Status Store::Save(Entry& entry) {
 
 namespace {
 
-Status SetText(Store::Impl& impl, std::int64_t id, const char* column, const std::string& text,
+Status SetText(Store::Impl& impl, std::int64_t id, const char* column, const std::string& value,
                std::size_t maxBytes) {
     Entry probe;  // reuse the entry rules for the one field
     probe.spreadType = 9;
     if (std::string_view(column) == "question")
-        probe.question = text;
+        probe.question = value;
     else
-        probe.notes = text;
-    const std::string why = text.size() > maxBytes ? "too long" : CheckEntry(probe, false);
+        probe.notes = value;
+    const std::string why = value.size() > maxBytes ? "too long" : CheckEntry(probe, false);
     if (!why.empty()) return Failure{Fault::Invalid, impl.path, why};
+    sqlite3* db = impl.db.get();
+    const bool inBody = std::string_view(column) == "notes";
     return impl.Write([&]() -> Failure {
-        Stmt update(impl.db.get(), std::string("UPDATE entry SET ") + column +
-                                       " = ?2, updated = ?3 WHERE id = ?1");
-        update.bind(1, id).bind(2, text).bind(3, Now());
-        const int rc = update.step();
-        if (rc != SQLITE_DONE) return impl.Fail(rc);
-        if (sqlite3_changes(impl.db.get()) == 0)
+        Stmt find(db, "SELECT 1 FROM entry WHERE id = ?1");
+        find.bind(1, id);
+        int rc = find.step();
+        if (rc == SQLITE_DONE)
             return Failure{Fault::NoEntry, impl.path, "no entry " + std::to_string(id)};
-        return {};
+        if (rc != SQLITE_ROW) return impl.Fail(rc);
+        rc = IndexRemove(db, id);
+        if (rc == SQLITE_OK) {
+            Stmt text(db, std::string("UPDATE ") + (inBody ? "entry_body" : "entry") + " SET " +
+                              column + " = ?2 WHERE id = ?1");
+            text.bind(1, id).bind(2, value);
+            rc = Done(text.step());
+        }
+        if (rc == SQLITE_OK) {
+            Stmt stamp(db, "UPDATE entry SET updated = ?2 WHERE id = ?1");
+            stamp.bind(1, id).bind(2, Now());
+            rc = Done(stamp.step());
+        }
+        if (rc == SQLITE_OK) rc = IndexAdd(db, id);
+        return rc == SQLITE_OK ? Failure{} : impl.Fail(rc);
     });
 }
 
@@ -177,12 +248,15 @@ Status Store::SetNotes(std::int64_t id, const std::string& text) {
 
 Status Store::Remove(const std::vector<std::int64_t>& ids) {
     return impl_->Write([&]() -> Failure {
-        Stmt remove(impl_->db.get(), "DELETE FROM entry WHERE id = ?1");
+        sqlite3* db = impl_->db.get();
         for (const std::int64_t id : ids) {
-            remove.reset();
-            remove.bind(1, id);
-            const int rc = remove.step();
-            if (rc != SQLITE_DONE) return impl_->Fail(rc);
+            int rc = IndexRemove(db, id);
+            for (const char* sql :
+                 {"DELETE FROM card WHERE entry_id = ?1", "DELETE FROM entry_body WHERE id = ?1",
+                  "DELETE FROM entry WHERE id = ?1"}) {
+                if (rc == SQLITE_OK) rc = RunWithId(db, sql, id);
+            }
+            if (rc != SQLITE_OK) return impl_->Fail(rc);
         }
         return {};
     });
@@ -194,8 +268,7 @@ Result<std::vector<Summary>> Store::Query(const Filter& filter, int limit, int o
     Status read = impl_->Read([&]() -> Failure {
         Stmt stmt(impl_->db.get(),
                   "SELECT e.id, e.created, e.utc_offset, e.spread_type, e.spread_caption, "
-                  "e.question, e.manual, (SELECT group_concat(card) FROM (SELECT card FROM card "
-                  "WHERE entry_id = e.id ORDER BY seq)) FROM entry e WHERE " +
+                  "e.question, e.manual, e.cards FROM entry e WHERE " +
                       sql.where + " ORDER BY e.created DESC, e.id DESC LIMIT ?6 OFFSET ?7");
         sql.Bind(stmt);
         stmt.bind(6, std::int64_t{limit > 0 ? limit : -1}).bind(7, std::int64_t{offset});
@@ -209,17 +282,7 @@ Result<std::vector<Summary>> Store::Query(const Filter& filter, int limit, int o
             s.spreadCaption = stmt.text(4);
             s.question = stmt.text(5);
             s.manual = stmt.integer(6) != 0;
-            const std::string cards = stmt.text(7);
-            int number = 0;
-            for (const char c : cards) {
-                if (c == ',') {
-                    s.cards.push_back(number);
-                    number = 0;
-                } else {
-                    number = number * 10 + (c - '0');
-                }
-            }
-            if (!cards.empty()) s.cards.push_back(number);
+            s.cards = ParseCardList(stmt.text(7));
             rows.push_back(std::move(s));
         }
         return rc == SQLITE_DONE ? Failure{} : impl_->Fail(rc);
@@ -247,15 +310,16 @@ Result<std::array<int, kJournalCards>> Store::CardCounts(const Filter& filter) c
     const FilterSql sql = BuildFilter(filter);
     std::array<int, kJournalCards> counts{};
     Status read = impl_->Read([&]() -> Failure {
-        Stmt stmt(impl_->db.get(),
-                  "SELECT k.card, count(*) FROM card k JOIN entry e ON e.id = k.entry_id WHERE " +
-                      sql.where + " GROUP BY k.card");
+        // Counted from the list's copy of the cards: one narrow row per
+        // entry instead of a join over every card drawn.
+        Stmt stmt(impl_->db.get(), "SELECT e.cards FROM entry e WHERE " + sql.where);
         sql.Bind(stmt);
         int rc = SQLITE_ROW;
         while ((rc = stmt.step()) == SQLITE_ROW) {
-            const auto card = stmt.integer(0);
-            if (card >= 1 && card <= kJournalCards)
-                counts[static_cast<std::size_t>(card - 1)] = static_cast<int>(stmt.integer(1));
+            for (const int card : ParseCardList(stmt.text(0))) {
+                if (card >= 1 && card <= kJournalCards)
+                    ++counts[static_cast<std::size_t>(card - 1)];
+            }
         }
         return rc == SQLITE_DONE ? Failure{} : impl_->Fail(rc);
     });
@@ -288,7 +352,8 @@ int ReadEntry(sqlite3* db, Stmt& row, Entry& e) {
 }
 
 std::string EntrySelect(const char* tail) {
-    return std::string("SELECT ") + kEntryColumns + " FROM entry e " + tail;
+    return std::string("SELECT ") + kEntryColumns +
+           " FROM entry e JOIN entry_body b ON b.id = e.id " + tail;
 }
 
 Result<Entry> Store::Load(std::int64_t id) const {

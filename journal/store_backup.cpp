@@ -160,8 +160,7 @@ Result<int> Store::ImportBackup(const std::string& path) {
             int rc = known.step();
             if (rc == SQLITE_ROW) continue;
             if (rc != SQLITE_DONE) return impl_->Fail(rc);
-            rc = InsertEntry(db, entry);
-            if (rc == SQLITE_OK) rc = InsertCards(db, entry);
+            rc = WriteEntry(db, entry, false);
             if (rc != SQLITE_OK) return impl_->Fail(rc);
             ++added;
         }

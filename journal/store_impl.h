@@ -63,11 +63,11 @@ Status Store::Impl::Read(Body body) const {
     return {};
 }
 
-// Writes a new entry's row (setting entry.id) and its cards; reads the
-// entry in the current row of an EntrySelect statement and its cards. Each
-// inside the caller's transaction; each returns the SQLite code.
-int InsertEntry(sqlite3* db, Entry& entry);
-int InsertCards(sqlite3* db, const Entry& entry);
+// Writes an entry: its rows, cards and search terms (a new one gets its
+// id); reads the entry in the current row of an EntrySelect statement and
+// its cards. Each inside the caller's transaction; each returns the SQLite
+// code.
+int WriteEntry(sqlite3* db, Entry& entry, bool exists);
 int ReadEntry(sqlite3* db, Stmt& row, Entry& entry);
 std::string EntrySelect(const char* tail);
 

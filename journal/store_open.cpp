@@ -171,11 +171,18 @@ int ReadPragma(sqlite3* db, const char* sql, std::int64_t& value) {
 int CheckTables(sqlite3* db, std::int64_t version) {
     const bool fullText = version >= 2;
     const std::string entry = std::string("SELECT id, uid, created, utc_offset, spread_type, ") +
-                              "spread_caption, question, notes, reading, manual, updated" +
-                              (fullText ? ", zone, card_names" : "") + " FROM entry LIMIT 1";
-    std::vector<std::string> queries = {entry,
+                              "spread_caption, question, manual, updated, cards" +
+                              (fullText ? ", zone" : "") + " FROM entry LIMIT 1";
+    const std::string body = std::string("SELECT id, notes, reading") +
+                             (fullText ? ", card_names" : "") + " FROM entry_body LIMIT 1";
+    std::vector<std::string> queries = {entry, body,
                                         "SELECT entry_id, seq, place, card FROM card LIMIT 1"};
-    if (fullText) queries.emplace_back("SELECT rowid FROM entry_text LIMIT 1");
+    if (fullText) {
+        queries.emplace_back(
+            "SELECT id, question, notes, card_names, reading FROM entry_search "
+            "LIMIT 1");
+        queries.emplace_back("SELECT rowid FROM entry_text LIMIT 1");
+    }
     for (const std::string& sql : queries) {
         Stmt stmt(db, sql);
         const int rc = stmt.step();

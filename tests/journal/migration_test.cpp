@@ -18,19 +18,24 @@ PRAGMA application_id=1331055186;
 CREATE TABLE entry(
   id INTEGER PRIMARY KEY, uid TEXT NOT NULL UNIQUE, created INTEGER NOT NULL,
   utc_offset INTEGER NOT NULL, spread_type INTEGER NOT NULL, spread_caption TEXT NOT NULL,
-  question TEXT NOT NULL, notes TEXT NOT NULL, reading TEXT NOT NULL,
-  manual INTEGER NOT NULL, updated INTEGER NOT NULL);
+  question TEXT NOT NULL, manual INTEGER NOT NULL, updated INTEGER NOT NULL,
+  cards TEXT NOT NULL);
 CREATE INDEX entry_created ON entry(created, id);
+CREATE TABLE entry_body(
+  id INTEGER PRIMARY KEY REFERENCES entry(id) ON DELETE CASCADE,
+  notes TEXT NOT NULL, reading TEXT NOT NULL);
 CREATE TABLE card(
   entry_id INTEGER NOT NULL REFERENCES entry(id) ON DELETE CASCADE,
   seq INTEGER NOT NULL, place INTEGER NOT NULL, card INTEGER NOT NULL,
   PRIMARY KEY(entry_id, seq)) WITHOUT ROWID;
 CREATE INDEX card_card ON card(card, entry_id);
 INSERT INTO entry VALUES(1, '0123456789abcdef0123456789abcdef', 1600000000, 180, 9,
-  'Общий расклад', 'Старый вопрос', 'Старые заметки', 'Текст о переменах', 0, 1600000100);
+  'Общий расклад', 'Старый вопрос', 0, 1600000100, '16,3');
+INSERT INTO entry_body VALUES(1, 'Старые заметки', 'Текст о переменах');
 INSERT INTO card VALUES(1, 0, 5, 16), (1, 1, 2, 3);
 INSERT INTO entry VALUES(2, 'fedcba9876543210fedcba9876543210', 1600003600, 180, 5,
-  'Расклад на работу', '', '', 'Маг', 1, 1600003600);
+  'Расклад на работу', '', 1, 1600003600, '1');
+INSERT INTO entry_body VALUES(2, '', 'Маг');
 INSERT INTO card VALUES(2, 0, 1, 1);
 PRAGMA user_version=1;
 )sql"},
@@ -94,7 +99,7 @@ TEST_F(MigrationTest, AFailedMigrationLeavesTheOldJournalAsItWas) {
     EXPECT_EQ(store.failure().file, path);
     EXPECT_EQ(RawQueryText(path, "PRAGMA user_version"), "1");
     EXPECT_EQ(RawQueryText(path, "SELECT count(*) FROM entry"), "2");
-    EXPECT_EQ(RawQueryText(path, "SELECT count(*) FROM pragma_table_info('entry')"), "11");
+    EXPECT_EQ(RawQueryText(path, "SELECT count(*) FROM pragma_table_info('entry')"), "10");
 }
 
 }  // namespace

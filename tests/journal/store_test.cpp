@@ -71,6 +71,10 @@ TEST_F(StoreTest, SavingAgainUpdatesAndIdZeroMakesANewEntry) {
     e.cards.resize(1);
     ASSERT_TRUE(store.Save(e));
     EXPECT_EQ(store.Load(first)->cards, e.cards);
+    EXPECT_EQ(store.Query({}).value().front().cards, std::vector<int>{e.cards[0].card});
+    std::array<int, kJournalCards> counts{};
+    counts[static_cast<std::size_t>(e.cards[0].card - 1)] = 1;
+    EXPECT_EQ(store.CardCounts({}).value(), counts);
 
     Entry next = MakeEntry(9, 1);  // after a reset: a fresh entry
     ASSERT_TRUE(store.Save(next));
@@ -164,6 +168,8 @@ TEST_F(StoreTest, RemoveTakesEntriesCardsAndSearchTextAway) {
     EXPECT_TRUE(store.Load(b.id));
     EXPECT_EQ(store.Count({"уникальноеслово"}).value(), 0);
     EXPECT_EQ(RawQueryText(Path(), "SELECT count(*) FROM card"), "3");
+    EXPECT_EQ(RawQueryText(Path(), "SELECT count(*) FROM entry_body"), "1");
+    RawExec(Path(), "INSERT INTO entry_text(entry_text, rank) VALUES('integrity-check', 1)");
     EXPECT_EQ(RawQueryText(Path(), "PRAGMA integrity_check"), "ok");
 }
 
