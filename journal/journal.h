@@ -83,7 +83,7 @@ enum class Fault {
 
 struct Failure {
     Fault kind = Fault::None;
-    std::string file;    // the file concerned
+    std::string file;    // the file concerned (the folder, when a folder could not be made)
     std::string detail;  // a short reason in English, for the log and the curious
 };
 
@@ -157,7 +157,8 @@ class Store {
 
     // Inserts the entry (id 0, or an id no longer in the journal) or replaces
     // the one with its id, in one transaction, durable when it returns ok.
-    // Fills in id, uid (when empty), createdUnix (when 0) and updatedUnix.
+    // Fills in id, uid (when empty), createdUnix (when 0) and updatedUnix;
+    // a save that fails leaves the entry as it was, to be saved again.
     Status Save(Entry& entry);
     Status SetQuestion(std::int64_t id, const std::string& text);
     Status SetNotes(std::int64_t id, const std::string& text);
