@@ -56,7 +56,7 @@ struct EntryReader {
 
 bool OnlyKeys(const json::Value& object, std::initializer_list<std::string_view> keys,
               std::string& error) {
-    for (const auto& [name, value] : object.members) {
+    for (const std::string& name : object.keys) {
         bool known = false;
         for (const auto key : keys) known = known || key == name;
         if (!known) {

@@ -88,8 +88,9 @@ class Parser {
             if (atEnd() || peek() != ':') return fail("expected ':'");
             ++pos_;
             skipSpace();
-            out.members.emplace_back(std::move(key), Value{});
-            if (!value(out.members.back().second, depth)) return false;
+            out.keys.push_back(std::move(key));
+            out.values.emplace_back();
+            if (!value(out.values.back(), depth)) return false;
             skipSpace();
             if (atEnd()) return fail("unexpected end");
             if (peek() == '}') {
@@ -270,8 +271,8 @@ class Parser {
 }  // namespace
 
 const Value* Value::find(std::string_view key) const {
-    for (const auto& [name, value] : members) {
-        if (name == key) return &value;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == key) return &values[i];
     }
     return nullptr;
 }

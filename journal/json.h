@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace ovlanta::journal::json {
@@ -18,7 +17,10 @@ struct Value {
     std::int64_t integer = 0;
     std::string string;
     std::vector<Value> items;
-    std::vector<std::pair<std::string, Value>> members;
+    // An object's members in order: keys[i] names values[i]. (A vector of
+    // pairs would need Value complete here.)
+    std::vector<std::string> keys;
+    std::vector<Value> values;
 
     const Value* find(std::string_view key) const;
 };
