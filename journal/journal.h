@@ -138,6 +138,8 @@ std::string DefaultPath();
 // The schema version this build writes.
 int SchemaVersion();
 
+// One open journal. A Store is used from one thread at a time; other
+// programs (and other Stores) may have the same file open.
 class Store {
   public:
     // Opens the journal at path. Without create a missing file is

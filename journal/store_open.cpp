@@ -128,9 +128,8 @@ Status CreateJournal(const std::string& path) {
         unlink((temp + "-journal").c_str());
     };
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(temp.c_str(), &raw,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(temp.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     DbHandle db(raw);
     if (rc == SQLITE_OK) rc = Exec(db.get(), "PRAGMA journal_mode=WAL;PRAGMA synchronous=FULL");
     if (rc == SQLITE_OK) rc = Exec(db.get(), "BEGIN IMMEDIATE");
