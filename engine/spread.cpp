@@ -58,6 +58,8 @@ void Spread::ResetSpread() {
     s.ReadingText.clear();
     s.ReadingHistory.clear();
     s.DeckShown = 0;
+    s.Laid.clear();
+    ++s.SpreadSerial;
 
     const std::string smallBack(kSmallBackFile);
     for (int n = 1; n <= kCardCount; ++n) view_.ShowPlacePicture(n, 0, smallBack);
@@ -140,7 +142,7 @@ void Spread::Stop() {
     do {
         place = static_cast<int>(NextRandom(s, kCardCount)) + 1;
     } while (s.SlotTaken[place] != 0);
-    Lay(a, v, place);
+    Lay(a, v, place, false);
 }
 
 bool Spread::LayCard(int card, int place) {
@@ -167,16 +169,18 @@ bool Spread::LayCard(int card, int place) {
     s.Arrangement[position] = static_cast<std::uint8_t>(card);
     // Counted like the Start a drawn card takes.
     ++s.DrawCount;
-    Lay(position, card, place);
+    Lay(position, card, place, true);
     return true;
 }
 
-void Spread::Lay(int position, int card, int place) {
+void Spread::Lay(int position, int card, int place, bool byHand) {
     SpreadState& s = state_;
     const int v = card;
     s.CardDrawn[v] = 1;
     s.SlotTaken[place] = 1;
     s.FixedCards[position] = static_cast<std::uint8_t>(v);
+    s.Laid.push_back(
+        {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(place), s.SpreadType, byHand});
 
     view_.ShowPlacePicture(place, v, s.FaceFileNames[v]);
 

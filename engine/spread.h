@@ -44,7 +44,7 @@ class Spread {
     void ButtonsAfterDraw();
     // The draw from the moment its card, position and place are known: the
     // one path for drawn cards and cards laid by hand.
-    void Lay(int position, int card, int place);
+    void Lay(int position, int card, int place, bool byHand);
 
     CardView& view_;
     std::chrono::milliseconds stopPause_;

@@ -49,6 +49,13 @@ TEST_F(SpreadLay, HandLaidSpreadEqualsTheDrawnOneByteForByte) {
     EXPECT_EQ(laid.CardDrawn, drawnCards);
     EXPECT_EQ(laid.SlotTaken, drawnPlaces);
     EXPECT_EQ(laid.DrawCount, drawnCount);
+    ASSERT_EQ(laid.Laid.size(), drawn.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const LaidCard want{static_cast<std::uint8_t>(drawn[i].card),
+                            static_cast<std::uint8_t>(drawn[i].place),
+                            static_cast<std::uint8_t>(drawn[i].type), true};
+        EXPECT_EQ(laid.Laid[i], want) << i;
+    }
     EXPECT_FALSE(view->startEnabled);
     EXPECT_FALSE(view->stopEnabled);
     EXPECT_FALSE(spread->LayCard(1)) << "a full spread takes no more cards";
@@ -120,6 +127,19 @@ TEST_F(SpreadLay, DrawsAfterHandLaidCardsNeverRepeatThem) {
     }
     EXPECT_TRUE(spread->AllCardsDrawn());
     EXPECT_EQ(spread->State().DrawCount, kCardCount);
+    const std::vector<LaidCard>& order = spread->State().Laid;
+    ASSERT_EQ(order.size(), std::size_t{kCardCount});
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(order[i].ByHand, i < 11) << i;
+        if (i < 11) {
+            EXPECT_EQ(order[i].Card, i + 1);
+        }
+    }
+    // A reset starts a spread of its own: no cards, a new serial.
+    const std::uint32_t serial = spread->State().SpreadSerial;
+    spread->Reset();
+    EXPECT_TRUE(spread->State().Laid.empty());
+    EXPECT_NE(spread->State().SpreadSerial, serial);
 }
 
 TEST_F(SpreadLay, AfterTheDeckWasShownTheTableIsClearedFirst) {
