@@ -22,6 +22,7 @@ class QPushButton;
 namespace ovlanta {
 
 class Animate;
+class JournalMenu;
 class TwAbout;
 
 // The candle clip could not be opened while the window was built; the
@@ -45,6 +46,7 @@ class Tmainw : public QMainWindow {
     void SetAboutWindow(TwAbout* about) { wAbout_ = about; }
     void CenterOnScreen();
     Spread& SpreadCommands() { return *spread_; }
+    JournalMenu* Journal() { return journal_; }
 
     // Controls, named as on the window.
     QWidget* Client = nullptr;
@@ -98,6 +100,7 @@ class Tmainw : public QMainWindow {
     std::unique_ptr<WindowCardView> view_;
     std::unique_ptr<Spread> spread_;
     TwAbout* wAbout_ = nullptr;
+    JournalMenu* journal_ = nullptr;
     bool activated_ = false;
 };
 

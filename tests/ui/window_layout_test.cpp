@@ -121,7 +121,16 @@ void WindowLayoutTest::menuHasItsItemsInOrder() {
     };
     const std::vector<std::pair<QString, std::vector<Item>>> menus{
         {QStringLiteral("N1"),
-         {{"N2", "Заново", false}, {"N16", "Посмотреть колоду", false}, {"N3", "Выход", false}}},
+         {{"N2", "Заново", false},
+          {"N16", "Посмотреть колоду", false},
+          {"", "", false},
+          {"NJournalSave", "Сохранить в дневник…", false},
+          {"NJournal", "Дневник…", false},
+          {"NJournalManual", "Записать свой расклад…", false},
+          {"NJournalPrint", "Печать…", false},
+          {"NJournalExport", "Экспорт…", false},
+          {"", "", false},
+          {"N3", "Выход", false}}},
         {QStringLiteral("N4"),
          {{"N5", "На ситуацию", true},
           {"N6", "На личность", true},
@@ -137,6 +146,9 @@ void WindowLayoutTest::menuHasItsItemsInOrder() {
         const QList<QAction*> actions = menu->actions();
         QCOMPARE(actions.size(), static_cast<qsizetype>(items.size()));
         for (std::size_t i = 0; i < items.size(); ++i) {
+            // An item without a name is a separator.
+            QCOMPARE(actions[static_cast<qsizetype>(i)]->isSeparator(), !*items[i].name);
+            if (!*items[i].name) continue;
             QCOMPARE(actions[static_cast<qsizetype>(i)]->objectName(),
                      QString::fromLatin1(items[i].name));
             QCOMPARE(actions[static_cast<qsizetype>(i)]->text(), QString::fromUtf8(items[i].text));
