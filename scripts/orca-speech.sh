@@ -65,20 +65,41 @@ done
 [ -n "$window" ] || { echo "orca-speech: the program's window did not come up" >&2; exit 1; }
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 sleep 3
+now() { date +%H:%M:%S.%N | cut -c1-15; }
 for draw in $(seq "$ORCA_SPEECH_DRAWS"); do
   xdotool key --window "$window" space   # Начать
   sleep 1.5
+  echo "stop $draw $(now)" >>"$work/keys"
   xdotool key --window "$window" space   # Остановить
   sleep 3
+  echo "start $((draw + 1)) $(now)" >>"$work/keys"
 done
 # Orca writes its log in blocks: let it end before reading it.
 kill "${pids[2]}" 2>/dev/null
 wait "${pids[2]}" 2>/dev/null
-# Orca echoes each key it hears ("space"); what it says between the echo of
-# the n-th Stop and the next Start is what the n-th draw made it say.
-grep -a "SPEECH OUTPUT:" "$work/orca.log" |
-  sed -n -e "s/^.*SPEECH OUTPUT: '\(.*\)' *{.*$/\1/p" -e "s/^.*SPEECH OUTPUT: '\(.*\)'$/\1/p" |
-  awk '/^Screen reader off/ { exit }
-       /^space *$/ { keys++; if (keys % 2 == 0) printf "--- draw %d: Orca said\n", keys / 2; next }
-       keys > 0 && keys % 2 == 0 && $0 !~ /^ *$/ { print "  " $0 }'
+# What Orca said between the n-th Stop and the next Start, by the times in
+# its log, is what the n-th draw made it say; its echo of keys is left out.
+seconds() { awk -F: '{ printf "%.6f\n", $1 * 3600 + $2 * 60 + $3 }'; }
+{
+  while read -r what draw at; do echo "KEY $what $draw $(echo "$at" | seconds)"; done <"$work/keys"
+  grep -a "SPEECH OUTPUT:" "$work/orca.log" | while IFS= read -r line; do
+    at=$(echo "${line%% *}" | seconds)
+    said=$(echo "$line" | sed -n -e "s/^.*SPEECH OUTPUT: '\(.*\)' *{.*$/\1/p" \
+                                 -e "s/^.*SPEECH OUTPUT: '\(.*\)'$/\1/p")
+    echo "SAID $at $said"
+  done
+} | awk '$1 == "KEY" { key[++k] = $4; kind[k] = $2; nth[k] = $3; next }
+         { said[++n] = $0; at[n] = $2 }
+         END {
+           for (i = 1; i <= k; i++) {
+             if (kind[i] != "stop") continue
+             printf "--- draw %d: Orca said\n", nth[i]
+             for (j = 1; j <= n; j++) {
+               if (at[j] < key[i] || (i < k && at[j] >= key[i + 1])) continue
+               text = said[j]; sub(/^SAID [^ ]* /, "", text)
+               if (text ~ /^space *$/ || text ~ /^ *$/ || text ~ /^Screen reader off/) continue
+               print "  " text
+             }
+           }
+         }'
 SESSION
