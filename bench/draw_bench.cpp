@@ -20,7 +20,7 @@ class NullView : public CardView {
     void ShowPlacePicture(int, int, const std::string&) override {}
     void ShowLargePicture(int, const std::string&) override {}
     void ClearReading() override {}
-    void SetReading(const std::string&) override {}
+    void PrependReading(const std::string&) override {}
     void EnableStart(bool) override {}
     void EnableStop(bool) override {}
     void CheckSpreadType(int, bool) override {}

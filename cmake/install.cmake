@@ -106,7 +106,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The built-in help window needs chmlib (libchm1), which the shared-library
 # dependencies bring; a desktop CHM viewer is still preferred when present.
 # qt6-wayland: Qt's Wayland platform plugin, for running natively on a Wayland desktop.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xchm | kchmviewer, qt6-wayland")
+# qt6-translations-l10n: Qt's own words (context menus, dialogs) in Russian.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xchm | kchmviewer, qt6-wayland, qt6-translations-l10n")
+# The window's layout was measured with Liberation Sans; the shared-library
+# dependencies are added to this.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
 # With DESTDIR staging, CMAKE_INSTALL_PREFIX stays /usr (CPACK_INSTALL_PREFIX)
 # while CPack installs, so the desktop entry gets Path=/usr/share/ovlanta and
 # not the staging folder.

@@ -26,8 +26,11 @@ class CardView {
     // card 1..22, or 0 for the back. May throw PictureError.
     virtual void ShowLargePicture(int card, const std::string& file) = 0;
     virtual void ClearReading() = 0;
-    // UTF-8 text; CR LF pairs are line breaks; the view scrolls to the top.
-    virtual void SetReading(const std::string& text) = 0;
+    // Puts front in front of the reading on view (empty after ClearReading):
+    // a draw's entry and the separator below it. UTF-8; CR LF pairs are line
+    // breaks; the view scrolls to the top. The view needs no copy of the
+    // reading to tell the new entry from the old ones.
+    virtual void PrependReading(const std::string& front) = 0;
     virtual void EnableStart(bool enabled) = 0;
     virtual void EnableStop(bool enabled) = 0;
     // code 5..9

@@ -196,9 +196,10 @@ void Spread::Lay(int position, int card, int place, bool byHand) {
         view_.Message(std::string(kOpenFailedText), std::string(kOpenFailedCaption), textFile);
         return;
     }
-    s.ReadingText = PrependEntry(BuildEntry(s.SpreadType, s.DrawCount, *lines), s.ReadingHistory);
+    const std::string front = PrependEntry(BuildEntry(s.SpreadType, s.DrawCount, *lines), {});
+    s.ReadingText = front + s.ReadingHistory;
     s.ReadingHistory = s.ReadingText;
-    view_.SetReading(s.ReadingText);
+    view_.PrependReading(front);
     view_.ShowLargePicture(v, LargeFaceName(v));
     ButtonsAfterDraw();
 }

@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -13,15 +15,18 @@
 #include "engine/path_lookup.h"
 #include "ui/about.h"
 #include "ui/animate.h"
+#include "ui/announcer.h"
 #include "ui/error_report.h"
 #include "ui/focus_mark.h"
 #include "ui/help_open.h"
 #include "ui/journal_menu.h"
+#include "ui/text_zoom.h"
 
 namespace ovlanta {
 
 Tmainw::Tmainw(std::chrono::milliseconds stopPause) {
     BuildControls();
+    BuildSpreadDoneLine();
     BuildMenu();
 
     CardViewWidgets widgets;
@@ -34,7 +39,13 @@ Tmainw::Tmainw(std::chrono::milliseconds stopPause) {
     widgets.stop = BtnStop;
     for (int code = kFirstSpreadType; code <= kLastSpreadType; ++code)
         widgets.types.at(static_cast<std::size_t>(code)) = N.at(static_cast<std::size_t>(code));
+    widgets.prepended = [this](const QString& front) { emit ReadingPrepended(front); };
+    widgets.cleared = [this] { emit ReadingCleared(); };
     view_ = std::make_unique<WindowCardView>(widgets);
+    announcer_ = new Announcer(this);
+    memoZoom_ = new TextZoom(MText, this);
+    for (QLabel* picture : Image)
+        if (picture) picture->installEventFilter(this);
     spread_ = std::make_unique<Spread>(*view_, stopPause);
 
     WireEvents();
@@ -98,24 +109,36 @@ void Tmainw::Guarded(Fn&& handler) {
     // Showing the deck is refused while shuffling; the menu says so.
     N[16]->setEnabled(!spread_->Shuffling());
     journal_->UpdateEnabled();
-    FollowTheReading(focusBefore);
+    ShowWhatIsNext();
+    QWidget* focusAfter = FocusAfterCommand(focusBefore);
+    if (const auto drawn = view_->TakeShownDraw()) {
+        // Said by the control the keyboard lands on, before it lands there,
+        // so a screen reader speaks it once, with that control.
+        QString news = DrawAnnouncement(drawn->place, drawn->card);
+        if (LbSpreadDone->isVisible()) news += QStringLiteral(". ") + kSpreadDoneText;
+        announcer_->Announce(focusAfter ? focusAfter : focusWidget(), news);
+    }
+    if (focusAfter) focusAfter->setFocus();
 }
 
-void Tmainw::FollowTheReading(QWidget* focusBefore) {
+QWidget* Tmainw::FocusAfterCommand(QWidget* focusBefore) const {
     // The keyboard follows the reading, so a whole spread is Space pressed
     // again and again: Start hands over to Stop, the end of a draw back to
     // Start, and a full spread to the reading itself. Focus the user put
-    // elsewhere (the memo) stays there.
+    // elsewhere (the memo, a card) stays there.
     const bool onButtons =
         !focusBefore || focusBefore == this || focusBefore == BtnStart || focusBefore == BtnStop;
-    if (!onButtons) return;
-    if (BtnStart->isEnabled()) {
-        BtnStart->setFocus();
-    } else if (BtnStop->isEnabled()) {
-        BtnStop->setFocus();
-    } else {
-        MText->setFocus();
-    }
+    if (!onButtons) return nullptr;
+    if (BtnStart->isEnabled()) return BtnStart;
+    if (BtnStop->isEnabled()) return BtnStop;
+    return MText;
+}
+
+void Tmainw::ShowWhatIsNext() {
+    // Both buttons grey only once the spread is full.
+    const bool full = !BtnStart->isEnabled() && !BtnStop->isEnabled();
+    LbSpreadDone->setVisible(full);
+    BtnStart->setToolTip(full ? kSpreadDoneText : QString());
 }
 
 void Tmainw::FormCreate() {
@@ -164,7 +187,12 @@ void Tmainw::N9Click() {
 }
 
 void Tmainw::N11Click() {
-    if (wAbout_) wAbout_->exec();
+    if (!wAbout_) return;
+    // Over the middle of the main window, wherever that is on the screen.
+    QRect frame = wAbout_->frameGeometry();
+    frame.moveCenter(frameGeometry().center());
+    wAbout_->move(frame.topLeft());
+    wAbout_->exec();
 }
 
 void Tmainw::N12Click() {
@@ -201,6 +229,20 @@ void Tmainw::closeEvent(QCloseEvent* event) {
 }
 
 bool Tmainw::eventFilter(QObject* watched, QEvent* event) {
+    // A face-up card on the table opens its meanings, by click or by Enter.
+    for (int n = 1; n <= kCardCount + 1; ++n) {
+        if (watched != Image.at(static_cast<std::size_t>(n))) continue;
+        const bool click = event->type() == QEvent::MouseButtonRelease &&
+                           static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        bool enter = false;
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            enter = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+        }
+        if (!click && !enter) break;
+        OpenCardOnPlace(n);
+        return true;
+    }
     // F1 on a highlighted menu item opens the application's help file.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
         const QAction* highlighted = nullptr;

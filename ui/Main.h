@@ -23,6 +23,11 @@ namespace ovlanta {
 
 class Animate;
 class JournalMenu;
+class Announcer;
+class CardWindow;
+class CardList;
+class ReadingWindow;
+class TextZoom;
 class TwAbout;
 
 // The candle clip could not be opened while the window was built; the
@@ -56,6 +61,8 @@ class Tmainw : public QMainWindow {
     QPushButton* BtnStop = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QPlainTextEdit* MText = nullptr;
+    // Shown below the large card once the spread is full: what to do next.
+    QLabel* LbSpreadDone = nullptr;
     Animate* Animate1 = nullptr;
     std::array<QMenu*, 17> MenuOf{};  // N1, N4, N10, N13
     std::array<QAction*, 17> N{};     // N[1] .. N[16]
@@ -76,10 +83,25 @@ class Tmainw : public QMainWindow {
     void N14Click();
     void N15Click();
     void N16Click();
+    // Beyond the classic menu: the reading in a window of its own, and the
+    // meanings of any card.
+    void ReadingWindowClick();
+    void CardMeaningsClick();
+    // The window of the card on place 1..22 (23: the large card), if face up.
+    void OpenCardOnPlace(int place);
+
+    ReadingWindow* ReadingWin() const { return readingWindow_; }
+    CardWindow* CardWin() const { return cardWindow_; }
+    CardList* CardListWin() const { return cardList_; }
+    TextZoom* MemoZoom() const { return memoZoom_; }
 
   signals:
     // The window was closed: the program ends.
     void Closed();
+    // The reading on view changed: text went in front, as the memo shows it,
+    // or it was emptied.
+    void ReadingPrepended(const QString& front);
+    void ReadingCleared();
 
   protected:
     void changeEvent(QEvent* event) override;
@@ -89,18 +111,29 @@ class Tmainw : public QMainWindow {
   private:
     void BuildControls();
     void BuildMenu();
+    // The items and keys added to the classic menu; each menu's own items
+    // keep their order.
+    void AddMenuExtras(QMenu* spreadMenu, QMenu* helpMenu);
+    void BuildSpreadDoneLine();
     void ShowBuiltinBacks();
     void WireEvents();
     void OpenCandle();
     // Runs a command of the spread, reporting what escapes it.
     template <typename Fn>
     void Guarded(Fn&& handler);
-    void FollowTheReading(QWidget* focusBefore);
+    // Where the keyboard goes after a command (null: it stays where it is).
+    QWidget* FocusAfterCommand(QWidget* focusBefore) const;
+    void ShowWhatIsNext();
 
     std::unique_ptr<WindowCardView> view_;
     std::unique_ptr<Spread> spread_;
     TwAbout* wAbout_ = nullptr;
     JournalMenu* journal_ = nullptr;
+    Announcer* announcer_ = nullptr;
+    TextZoom* memoZoom_ = nullptr;
+    ReadingWindow* readingWindow_ = nullptr;
+    CardWindow* cardWindow_ = nullptr;
+    CardList* cardList_ = nullptr;
     bool activated_ = false;
 };
 

@@ -55,16 +55,16 @@ JournalMenu::JournalMenu(Tmainw* window, QMenu* menu, QAction* before)
         return action;
     };
     menu->insertSeparator(before);
-    SaveItem = item("NJournalSave", QStringLiteral("Сохранить в дневник…"),
+    SaveItem = item("NJournalSave", QStringLiteral("&Сохранить в дневник…"),
                     QKeySequence(Qt::CTRL | Qt::Key_S), &JournalMenu::SaveToJournal);
-    JournalItem = item("NJournal", QStringLiteral("Дневник…"), QKeySequence(Qt::CTRL | Qt::Key_J),
+    JournalItem = item("NJournal", QStringLiteral("&Дневник…"), QKeySequence(Qt::CTRL | Qt::Key_J),
                        &JournalMenu::OpenJournal);
-    ManualItem = item("NJournalManual", QStringLiteral("Записать свой расклад…"), {},
+    ManualItem = item("NJournalManual", QStringLiteral("Записать свой &расклад…"), {},
                       &JournalMenu::RecordSpread);
-    PrintItem = item("NJournalPrint", QStringLiteral("Печать…"), QKeySequence(Qt::CTRL | Qt::Key_P),
-                     &JournalMenu::PrintReading);
+    PrintItem = item("NJournalPrint", QStringLiteral("Пе&чать…"),
+                     QKeySequence(Qt::CTRL | Qt::Key_P), &JournalMenu::PrintReading);
     ExportItem =
-        item("NJournalExport", QStringLiteral("Экспорт…"), {}, &JournalMenu::ExportReading);
+        item("NJournalExport", QStringLiteral("&Экспорт…"), {}, &JournalMenu::ExportReading);
     menu->insertSeparator(before);
     connect(menu, &QMenu::aboutToShow, this, &JournalMenu::UpdateEnabled);
 }

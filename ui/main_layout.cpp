@@ -164,31 +164,32 @@ void Tmainw::BuildMenu() {
     bar->setObjectName(QStringLiteral("MainMenu"));
     bar->installEventFilter(this);
 
-    QMenu* n1 = submenu(bar, 1, QStringLiteral("Расклад"));
+    QMenu* n1 = submenu(bar, 1, QStringLiteral("&Расклад"));
     bar->addMenu(n1);
-    action(n1, 2, QStringLiteral("Заново"));
-    action(n1, 16, QStringLiteral("Посмотреть колоду"));
-    action(n1, 3, QStringLiteral("Выход"));
+    action(n1, 2, QStringLiteral("&Заново"));
+    action(n1, 16, QStringLiteral("&Посмотреть колоду"));
+    action(n1, 3, QStringLiteral("&Выход"));
     journal_ = new JournalMenu(this, n1, N[3]);
 
-    QMenu* n4 = submenu(bar, 4, QStringLiteral("Тип расклада"));
+    QMenu* n4 = submenu(bar, 4, QStringLiteral("&Тип расклада"));
     bar->addMenu(n4);
-    const std::array<QString, 5> types{QStringLiteral("На ситуацию"), QStringLiteral("На личность"),
-                                       QStringLiteral("На отношения"),
-                                       QStringLiteral("На Да или Нет"),
-                                       QStringLiteral("Самостоятельный")};
+    const std::array<QString, 5> types{
+        QStringLiteral("На &ситуацию"), QStringLiteral("На &личность"),
+        QStringLiteral("На &отношения"), QStringLiteral("На &Да или Нет"),
+        QStringLiteral("Са&мостоятельный")};
     for (int code = kFirstSpreadType; code <= kLastSpreadType; ++code)
         action(n4, code, types.at(static_cast<std::size_t>(code - kFirstSpreadType)))
             ->setCheckable(true);
 
-    QMenu* n10 = submenu(bar, 10, QStringLiteral("Справка"));
+    QMenu* n10 = submenu(bar, 10, QStringLiteral("&Справка"));
     bar->addMenu(n10);
-    action(n10, 11, QStringLiteral("О программе"));
-    action(n10, 12, QStringLiteral("Как пользоваться"));
-    QMenu* n13 = submenu(n10, 13, QStringLiteral("Дополнительно"));
+    action(n10, 11, QStringLiteral("&О программе"));
+    action(n10, 12, QStringLiteral("&Как пользоваться"));
+    QMenu* n13 = submenu(n10, 13, QStringLiteral("&Дополнительно"));
     n10->addMenu(n13);
-    action(n13, 14, QStringLiteral("Книга Азбука Таро"));
-    action(n13, 15, QStringLiteral("Универсальные расклады"));
+    action(n13, 14, QStringLiteral("&Книга Азбука Таро"));
+    action(n13, 15, QStringLiteral("&Универсальные расклады"));
+    AddMenuExtras(n1, n10);
 }
 
 }  // namespace ovlanta

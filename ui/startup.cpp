@@ -2,7 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <cstdlib>
 #include <string>
 
@@ -36,9 +40,23 @@ void AvoidSessionBusAutolaunch() {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 1);
 }
 
+bool InstallQtRussian() {
+    static bool installed = false;
+    if (installed) return true;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    installed = QCoreApplication::installTranslator(translator);
+    return installed;
+}
+
 std::unique_ptr<ProgramWindows> StartProgram(std::chrono::milliseconds stopPause) {
     // Before the first window: the desktop reads the program's name from it.
     SetApplicationIdentity();
+    InstallQtRussian();
     ApplyProgramColours();
 
     auto windows = std::make_unique<ProgramWindows>();

@@ -36,6 +36,11 @@ void AvoidSessionBusAutolaunch();
 // the deck comes from the current folder.
 QString ClipMissingDetail(const QString& folder);
 
+// Qt's own words (context menus, file, print and colour dialogs, standard
+// buttons) in Russian like the rest of the program; once per run. False when
+// Qt's Russian translations are not installed: those words stay English.
+bool InstallQtRussian();
+
 std::unique_ptr<ProgramWindows> StartProgram(
     std::chrono::milliseconds stopPause = Spread::kStopPause);
 

@@ -1,6 +1,5 @@
 #include "ui/window_card_view.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QFileInfo>
 #include <QLabel>
@@ -14,6 +13,7 @@
 #include "ui/memo_text.h"
 #include "ui/message_box.h"
 #include "ui/picture_loader.h"
+#include "ui/text_zoom.h"
 
 namespace ovlanta {
 namespace {
@@ -31,25 +31,20 @@ QImage LoadOrThrow(const std::string& file, qreal ratio) {
     return PreferTwin(image, file, ratio);
 }
 
-QString CardWords(int card) {
-    return card != 0 ? QStringLiteral("карта %1").arg(card) : QStringLiteral("рубашка");
-}
-
-// A screen reader speaks inserted text: a new entry goes in at the top.
-void AnnounceInsertion(QPlainTextEdit* memo, const QString& inserted) {
-    if (!QAccessible::isActive()) return;
-    QAccessibleTextInsertEvent event(memo, 0, inserted);
-    QAccessible::updateAccessibility(&event);
-}
-
 }  // namespace
 
+QString CardTitle(int card) {
+    const std::string_view name = CardName(card);
+    if (name.empty()) return QStringLiteral("рубашка");
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
 QString PlaceAccessibleName(int place, int card) {
-    return QStringLiteral("Место %1: ").arg(place) + CardWords(card);
+    return QStringLiteral("Место %1: ").arg(place) + CardTitle(card);
 }
 
 QString LargeAccessibleName(int card) {
-    return QStringLiteral("Толкуемая карта: ") + CardWords(card);
+    return QStringLiteral("Толкуемая карта: ") + CardTitle(card);
 }
 
 void ShowPicture(QLabel* label, const QImage& image) {
@@ -87,6 +82,8 @@ void WindowCardView::ShowPlacePicture(int place, int card, const std::string& fi
     const QString name = PlaceAccessibleName(place, card);
     label->setAccessibleName(name);
     label->setAccessibleDescription(name);
+    SetCard(label, place, card);
+    if (card != 0) lastFace_ = {place, card};
 }
 
 void WindowCardView::ShowLargePicture(int card, const std::string& file) {
@@ -94,35 +91,49 @@ void WindowCardView::ShowLargePicture(int card, const std::string& file) {
     const QString name = LargeAccessibleName(card);
     w_.large->setAccessibleName(name);
     w_.large->setAccessibleDescription(name);
+    SetCard(w_.large, kCardCount + 1, card);
 }
 
 void WindowCardView::ClearReading() {
     w_.memo->clear();
-    shownReading_.clear();
+    shownDraw_.reset();
+    if (w_.cleared) w_.cleared();
 }
 
-void WindowCardView::SetReading(const std::string& text) {
-    // A draw puts one entry in front of the reading on view: lay out just
-    // that, not the whole reading again.
-    if (!shownReading_.empty() && text.size() > shownReading_.size() &&
-        text.ends_with(shownReading_)) {
-        const QString entry =
-            MemoLeadingText(std::string_view(text).substr(0, text.size() - shownReading_.size()));
-        QTextCursor top(w_.memo->document());
-        top.insertText(entry);
-        AnnounceInsertion(w_.memo, entry);
-    } else {
-        const QString all = MemoText(text);
-        w_.memo->setPlainText(all);
-        AnnounceInsertion(w_.memo, all);
-    }
-    shownReading_ = text;
+void WindowCardView::PrependReading(const std::string& front) {
+    // Only the new entry is laid out, not the whole reading again. The
+    // reading goes in as one line item, so an empty memo also gets the line
+    // break that follows it.
+    const bool empty = w_.memo->document()->isEmpty();
+    const QString text = empty ? MemoText(front) : MemoLeadingText(front);
+    // One edit, so the memo tells a screen reader of one insertion.
+    QTextCursor top(w_.memo->document());
+    top.beginEditBlock();
+    top.insertText(text);
+    FitSeparators(w_.memo);
+    top.endEditBlock();
     w_.memo->moveCursor(QTextCursor::Start);
     w_.memo->verticalScrollBar()->setValue(0);
+    shownDraw_ = lastFace_;
+    if (w_.prepended) w_.prepended(text);
+}
+
+void WindowCardView::SetCard(QLabel* label, int place, int card) {
+    cards_.at(static_cast<std::size_t>(place)) = card;
+    // A face can be opened from the keyboard; a back has nothing to open.
+    label->setFocusPolicy(card != 0 ? Qt::StrongFocus : Qt::NoFocus);
+    if (card == 0 && label->hasFocus()) label->clearFocus();
+}
+
+std::optional<ShownDraw> WindowCardView::TakeShownDraw() {
+    return std::exchange(shownDraw_, std::nullopt);
 }
 
 void WindowCardView::EnableButton(QPushButton* button, bool enabled) {
-    // Where the focus goes then is the window's choice, once the command is done.
+    // Where the focus goes then is the window's choice, once the command is
+    // done. Let go of it first: a disabled focused control would hand it on
+    // to the next one, and a screen reader would speak that one in passing.
+    if (!enabled && button->hasFocus()) button->clearFocus();
     button->setEnabled(enabled);
 }
 

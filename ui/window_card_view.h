@@ -3,6 +3,8 @@
 #include <QPixmap>
 #include <QString>
 #include <array>
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -26,6 +28,16 @@ struct CardViewWidgets {
     QPushButton* start = nullptr;                       // BtnStart
     QPushButton* stop = nullptr;                        // BtnStop
     std::array<QAction*, kLastSpreadType + 1> types{};  // N5..N9 at index 5..9
+    // Told of every change to the reading, as the memo shows it: another
+    // window can follow the reading without asking the spread for it.
+    std::function<void(const QString& front)> prepended;
+    std::function<void()> cleared;
+};
+
+// A card laid face up by a draw whose entry reached the reading.
+struct ShownDraw {
+    int place = 0;
+    int card = 0;
 };
 
 class WindowCardView : public CardView {
@@ -38,7 +50,7 @@ class WindowCardView : public CardView {
     void ShowPlacePicture(int place, int card, const std::string& file) override;
     void ShowLargePicture(int card, const std::string& file) override;
     void ClearReading() override;
-    void SetReading(const std::string& text) override;
+    void PrependReading(const std::string& front) override;
     void EnableStart(bool enabled) override;
     void EnableStop(bool enabled) override;
     void CheckSpreadType(int code, bool checked) override;
@@ -48,24 +60,33 @@ class WindowCardView : public CardView {
     void Message(const std::string& text, const std::string& caption,
                  const std::string& file) override;
 
+    // The card a place (1..22) or the large picture (23) shows; 0 for a back.
+    int CardOn(int place) const { return cards_.at(static_cast<std::size_t>(place)); }
+    // The draw shown since the last call, if any.
+    std::optional<ShownDraw> TakeShownDraw();
+
   private:
     void EnableButton(QPushButton* button, bool enabled);
+    void SetCard(QLabel* label, int place, int card);
     QPixmap PixmapOf(const QImage& image);
     CardViewWidgets w_;
     // The last few conversions, by the decoded image's identity.
     std::array<std::pair<qint64, QPixmap>, 4> pixmaps_{};
     std::size_t nextPixmap_ = 0;
-    // The reading the memo shows, as the spread gave it.
-    std::string shownReading_;
+    std::array<int, kCardCount + 2> cards_{};
+    ShownDraw lastFace_;
+    std::optional<ShownDraw> shownDraw_;
 };
 
 // Shows an image in a picture control at its own size, keeping the top-left corner.
 void ShowPicture(QLabel* label, const QImage& image);
 void ShowPicture(QLabel* label, const QPixmap& pixmap);
 
-// Accessible names: "Место 5: карта 12", "Место 5: рубашка" (card 0), and for
-// the large picture.
+// Accessible names by the card's name: "Место 20: Звезда", "Место 5: рубашка"
+// (card 0), and for the large picture.
 QString PlaceAccessibleName(int place, int card);
 QString LargeAccessibleName(int card);
+// The card's name, "Звезда", or "рубашка" for card 0.
+QString CardTitle(int card);
 
 }  // namespace ovlanta

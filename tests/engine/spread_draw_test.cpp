@@ -46,12 +46,13 @@ TEST_F(SpreadDraw, FullSpreadOfMixedTypes) {
         EXPECT_EQ(InvariantViolation(st), "");
         EXPECT_EQ(st.DrawCount, k);
 
-        expectedReading = Entry(type, k, Utf8Lines(v, type)) + "\r\n" + Rule() + expectedReading;
+        const std::string front = Entry(type, k, Utf8Lines(v, type)) + "\r\n" + Rule();
+        expectedReading = front + expectedReading;
         EXPECT_EQ(st.ReadingText, expectedReading);
         EXPECT_EQ(st.ReadingHistory, expectedReading);
 
         std::vector<ViewCall> expected = {{K::Place, s, SmallFaceName(v), {}, false, v},
-                                          {K::Reading, 0, expectedReading, {}, false},
+                                          {K::Reading, 0, front, {}, false},
                                           {K::Large, 0, LargeFaceName(v), {}, false, v},
                                           {K::Stop, 0, {}, {}, false},
                                           {K::Start, 0, {}, {}, true}};

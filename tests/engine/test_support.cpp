@@ -34,9 +34,9 @@ void RecordingView::ClearReading() {
     reading.clear();
 }
 
-void RecordingView::SetReading(const std::string& text) {
-    calls.push_back({ViewCall::Reading, 0, text, {}, false});
-    reading = text;
+void RecordingView::PrependReading(const std::string& front) {
+    calls.push_back({ViewCall::Reading, 0, front, {}, false});
+    reading.insert(0, front);
 }
 
 void RecordingView::EnableStart(bool enabled) {

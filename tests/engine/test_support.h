@@ -32,7 +32,7 @@ class RecordingView : public CardView {
     void ShowPlacePicture(int place, int card, const std::string& file) override;
     void ShowLargePicture(int card, const std::string& file) override;
     void ClearReading() override;
-    void SetReading(const std::string& text) override;
+    void PrependReading(const std::string& front) override;
     void EnableStart(bool enabled) override;
     void EnableStop(bool enabled) override;
     void CheckSpreadType(int code, bool checked) override;
@@ -43,7 +43,7 @@ class RecordingView : public CardView {
     std::function<bool(const std::string&)> failOn;
     std::string places[kCardCount + 1];
     std::string large;
-    std::string reading;
+    std::string reading;  // every front put before the previous ones
     bool startEnabled = false;
     bool stopEnabled = false;
     bool checked[10] = {};

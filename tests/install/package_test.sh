@@ -22,6 +22,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 section=$(field Section)
 [ -n "$section" ] && [ "$section" != games ] || fail "Section: '$section'"
 field Depends | grep -qE '(^|, )libchm1( |,|$)' || fail "Depends lacks libchm1: $(field Depends)"
+field Depends | grep -qE '(^|, )fonts-liberation( |,|$)' \
+  || fail "Depends lacks the layout's font: $(field Depends)"
+field Recommends | grep -q qt6-translations-l10n || fail "Recommends lacks Qt's Russian words"
 field Recommends | grep -q xchm || fail "Recommends lacks a CHM viewer: $(field Recommends)"
 field Description | awk 'NR > 1 && length($0) > 80 { bad = 1 } END { exit bad }' \
   || fail "an extended description line is longer than 80 columns"

@@ -127,7 +127,8 @@ TEST(Stress, RandomCommandsKeepTheSpreadConsistent) {
                 EXPECT_EQ(Take(w), expected) << "Show deck changed more than the table";
                 for (int place = 1; place <= kCardCount; ++place)
                     EXPECT_EQ(w.Image.at(static_cast<std::size_t>(place))->accessibleName(),
-                              QStringLiteral("Место %1: карта %1").arg(place));
+                              QStringLiteral("Место %1: ").arg(place) +
+                                  QString::fromUtf8(CardName(place).data()));
                 break;
             }
             case kType: {

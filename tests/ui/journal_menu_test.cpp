@@ -88,13 +88,14 @@ void JournalMenuTest::itemsSitBetweenShowDeckAndExit() {
     Tmainw& w = program_->W();
     QStringList texts;
     for (QAction* a : w.MenuOf[1]->actions())
-        texts << (a->isSeparator() ? QStringLiteral("—") : a->text());
-    QCOMPARE(texts,
-             (QStringList{"Заново", "Посмотреть колоду", "—", "Сохранить в дневник…", "Дневник…",
-                          "Записать свой расклад…", "Печать…", "Экспорт…", "—", "Выход"}));
-    QCOMPARE(MenuItem(w, "N2")->text(), QStringLiteral("Заново"));
-    QCOMPARE(MenuItem(w, "N16")->text(), QStringLiteral("Посмотреть колоду"));
-    QCOMPARE(MenuItem(w, "N3")->text(), QStringLiteral("Выход"));
+        texts << (a->isSeparator() ? QStringLiteral("—") : a->text().remove(QLatin1Char('&')));
+    QCOMPARE(texts, (QStringList{"Заново", "Посмотреть колоду", "—", "Сохранить в дневник…",
+                                 "Дневник…", "Записать свой расклад…", "Печать…", "Экспорт…", "—",
+                                 "Толкование в окне…", "Выход"}));
+    QCOMPARE(MenuItem(w, "N2")->text().remove(QLatin1Char('&')), QStringLiteral("Заново"));
+    QCOMPARE(MenuItem(w, "N16")->text().remove(QLatin1Char('&')),
+             QStringLiteral("Посмотреть колоду"));
+    QCOMPARE(MenuItem(w, "N3")->text().remove(QLatin1Char('&')), QStringLiteral("Выход"));
     QCOMPARE(MenuItem(w, "NJournalSave")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     QCOMPARE(MenuItem(w, "NJournal")->shortcut(), QKeySequence(QStringLiteral("Ctrl+J")));
     QCOMPARE(MenuItem(w, "NJournalPrint")->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));

@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <vector>
 
+#include "engine/card_files.h"
 #include "tests/harness/window_harness.h"
 #include "tests/ui/test_deck.h"
 #include "ui/app_info.h"
@@ -193,14 +194,16 @@ void KeyboardAccessTest::drawNamesTheCardForAssistiveTechnology() {
     Press(Qt::Key_Space);
     const auto [place, card] = LatestDraw(w);
     QVERIFY(place > 0 && card >= 1 && card <= 22);
-    // What the tree tells a screen reader, through Qt's own interfaces.
+    // What the tree tells a screen reader, through Qt's own interfaces: the
+    // card by its name, as the arcana book gives it.
     auto name = [](QObject* object) {
         return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
     };
-    QCOMPARE(name(w.findChild<QLabel*>("Image23")),
-             QStringLiteral("Толкуемая карта: карта %1").arg(card));
+    const QString cardName = QString::fromUtf8(CardName(card).data());
+    QVERIFY(!cardName.isEmpty());
+    QCOMPARE(name(w.findChild<QLabel*>("Image23")), QStringLiteral("Толкуемая карта: ") + cardName);
     QCOMPARE(name(w.findChild<QLabel*>(QStringLiteral("Image%1").arg(place))),
-             QStringLiteral("Место %1: карта %2").arg(place).arg(card));
+             QStringLiteral("Место %1: %2").arg(place).arg(cardName));
     for (int n = 1; n <= 22; ++n) {
         if (n == place) continue;
         QCOMPARE(name(w.findChild<QLabel*>(QStringLiteral("Image%1").arg(n))),
@@ -213,39 +216,112 @@ void KeyboardAccessTest::drawNamesTheCardForAssistiveTechnology() {
     QVERIFY(memo->textInterface()->text(0, 30).startsWith(QStringLiteral("Расклад")));
 }
 
-void KeyboardAccessTest::drawIsAnnouncedWhenAssistiveTechnologyListens() {
-    // Qt sends events only while the platform's accessibility is active, as
-    // AT-SPI makes it when a screen reader starts; switch it on as that would.
-    QPlatformAccessibility* platform =
-        QGuiApplicationPrivate::platformIntegration()->accessibility();
-    QVERIFY2(platform, "the platform has no accessibility at all");
-    platform->setActive(true);
-    QVERIFY(QAccessible::isActive());
-    Tmainw& w = program_->W();
-    std::vector<SeenEvent> events;
-    g_events = &events;
-    QAccessible::installUpdateHandler(RecordEvent);
-    Press(Qt::Key_Space);
-    events.clear();
-    Press(Qt::Key_Space);
-    QAccessible::installUpdateHandler(nullptr);
-    g_events = nullptr;
-    platform->setActive(false);
+namespace {
 
-    const auto [place, card] = LatestDraw(w);
-    QVERIFY(place > 0);
-    const QString entry = QStringLiteral("Расклад самостоятельный\n1.Карта %1,").arg(card);
-    bool entryInserted = false;
-    bool largeRenamed = false;
-    for (const SeenEvent& e : events) {
-        if (e.object == w.MText && e.type == QAccessible::TextInserted && e.text.startsWith(entry))
-            entryInserted = true;
-        if (e.object == w.Image[23] && e.type == QAccessible::NameChanged &&
-            e.text == QStringLiteral("Толкуемая карта: карта %1").arg(card))
-            largeRenamed = true;
+// Switches the platform's accessibility on, as AT-SPI does when a screen
+// reader starts, and records every event Qt sends it until destroyed.
+class EventCapture {
+  public:
+    EventCapture() : platform_(QGuiApplicationPrivate::platformIntegration()->accessibility()) {
+        if (!platform_) return;
+        platform_->setActive(true);
+        g_events = &events;
+        QAccessible::installUpdateHandler(RecordEvent);
     }
-    QVERIFY2(entryInserted, "the new entry was not announced on the memo");
-    QVERIFY2(largeRenamed, "the large picture's new name was not announced");
+    ~EventCapture() {
+        QAccessible::installUpdateHandler(nullptr);
+        g_events = nullptr;
+        if (platform_) platform_->setActive(false);
+    }
+    bool Listening() const { return platform_ && QAccessible::isActive(); }
+    std::vector<SeenEvent> events;
+
+  private:
+    QPlatformAccessibility* platform_;
+};
+
+QString Describe(const std::vector<SeenEvent>& events) {
+    QString all;
+    for (const SeenEvent& e : events)
+        all += QStringLiteral("%1 %2 \"%3\"\n")
+                   .arg(e.object ? e.object->objectName() : QStringLiteral("?"))
+                   .arg(int(e.type), 0, 16)
+                   .arg(e.text.left(40));
+    return all;
+}
+
+}  // namespace
+
+void KeyboardAccessTest::drawIsAnnouncedWhenAssistiveTechnologyListens() {
+    Tmainw& w = program_->W();
+    EventCapture capture;
+    QVERIFY2(capture.Listening(), "the platform has no accessibility at all");
+    QPushButton* start = Button(w, "BtnStart");
+    const QString startOwnWords = start->accessibleDescription();
+    Press(Qt::Key_Space);
+    for (int draw = 1; draw <= 22; ++draw) {
+        capture.events.clear();
+        Press(Qt::Key_Space);
+        const std::vector<SeenEvent> events = capture.events;
+        const auto [place, card] = LatestDraw(w);
+        QVERIFY(place > 0);
+        const QString cardName = QString::fromUtf8(CardName(card).data());
+        const QString entry =
+            QStringLiteral("Расклад самостоятельный\n%1.Карта %2,").arg(draw).arg(card);
+        int inserted = 0;
+        bool largeRenamed = false;
+        for (const SeenEvent& e : events) {
+            if (e.object == w.MText &&
+                (e.type == QAccessible::TextInserted || e.type == QAccessible::TextUpdated)) {
+                ++inserted;
+                // Qt hands over the text's paragraph breaks as U+2029.
+                QString text = e.text;
+                text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+                QVERIFY2(text.startsWith(entry), qPrintable(text.left(60)));
+            }
+            if (e.object == w.Image[23] && e.type == QAccessible::NameChanged &&
+                e.text == QStringLiteral("Толкуемая карта: ") + cardName)
+                largeRenamed = true;
+        }
+        QVERIFY2(inserted == 1, qPrintable(QStringLiteral("%1 text events on the memo:\n%2")
+                                               .arg(inserted)
+                                               .arg(Describe(events))));
+        QVERIFY2(largeRenamed, "the large picture's new name was not announced");
+
+        // The news is on the control the focus lands on, before the focus
+        // lands there: a screen reader speaks it once, with that control.
+        const QString news = QStringLiteral("%1, место %2").arg(cardName).arg(place);
+        QWidget* focus = QApplication::focusWidget();
+        QCOMPARE(focus, draw < 22 ? static_cast<QWidget*>(start) : static_cast<QWidget*>(w.MText));
+        const QString spoken = focus->accessibleDescription();
+        if (draw < 22) {
+            QCOMPARE(spoken, news);
+        } else {
+            QVERIFY2(spoken.startsWith(news + QStringLiteral(". Расклад завершён")),
+                     qPrintable(spoken));
+            QVERIFY2(spoken.contains(QStringLiteral("«Заново»")), qPrintable(spoken));
+        }
+        std::size_t described = events.size();
+        std::size_t focused = events.size();
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            if (events[i].object != focus) continue;
+            if (events[i].type == QAccessible::DescriptionChanged && described == events.size())
+                described = i;
+            if (events[i].type == QAccessible::Focus) focused = i;
+        }
+        QVERIFY2(described < focused, qPrintable(Describe(events)));
+        if (draw == 22) break;
+        // The next Start: once the focus has moved on to Stop, Start has its
+        // own words back.
+        Press(Qt::Key_Space);
+        QTRY_COMPARE(start->accessibleDescription(), startOwnWords);
+    }
+    // The full spread is said on the window too, for those who see it.
+    auto* done = w.findChild<QLabel*>("LbSpreadDone");
+    QVERIFY(done && done->isVisible());
+    QVERIFY(done->text().startsWith(QStringLiteral("Расклад завершён")));
+    MenuItem(w, "N2")->trigger();
+    QVERIFY(!done->isVisible());
 }
 
 void KeyboardAccessTest::aboutLinksWorkFromTheKeyboard() {

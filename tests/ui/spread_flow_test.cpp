@@ -7,6 +7,7 @@
 #include <QTest>
 #include <set>
 
+#include "engine/card_files.h"
 #include "tests/harness/window_harness.h"
 #include "tests/ui/test_deck.h"
 
@@ -14,6 +15,12 @@ using namespace ovlanta;
 using namespace ovlanta::test;
 
 namespace {
+
+// The card's name, as the arcana book gives it.
+QString NameOf(int card) {
+    const std::string_view name = ovlanta::CardName(card);
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
 
 struct Table {
     std::array<int, 23> shown{};  // what each place 1..22 shows
@@ -125,9 +132,9 @@ void SpreadFlowTest::wholeSpreadOfTwentyTwoCards() {
         auto* large = w.findChild<QLabel*>("Image23");
         QCOMPARE(Classify(large), card);
         QCOMPARE(large->size(), QSize(150, 272));
-        QCOMPARE(large->accessibleName(), QStringLiteral("Толкуемая карта: карта %1").arg(card));
+        QCOMPARE(large->accessibleName(), QStringLiteral("Толкуемая карта: ") + NameOf(card));
         QCOMPARE(w.findChild<QLabel*>(QStringLiteral("Image%1").arg(place))->accessibleName(),
-                 QStringLiteral("Место %1: карта %2").arg(place).arg(card));
+                 QStringLiteral("Место %1: ").arg(place) + NameOf(card));
         QCOMPARE(Memo(w), Shown(reading_));
         QCOMPARE(Button(w, "BtnStart")->isEnabled(), i < 22);
         QVERIFY(!Button(w, "BtnStop")->isEnabled());
@@ -164,7 +171,7 @@ void SpreadFlowTest::deckLaidOutThenStart() {
     for (int n = 1; n <= 22; ++n) {
         auto* place = w.findChild<QLabel*>(QStringLiteral("Image%1").arg(n));
         QCOMPARE(Classify(place), n);
-        QCOMPARE(place->accessibleName(), QStringLiteral("Место %1: карта %1").arg(n));
+        QCOMPARE(place->accessibleName(), QStringLiteral("Место %1: ").arg(n) + NameOf(n));
     }
     // Nothing else changes until the next Start.
     QCOMPARE(Classify(w.findChild<QLabel*>("Image23")), drawn.second);

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QTest>
 
 #include "tests/harness/window_harness.h"
@@ -119,26 +120,34 @@ void WindowLayoutTest::menuHasItsItemsInOrder() {
         const char* text;
         bool checkable;
     };
+    // The classic captions with an Alt letter each, and the items added to
+    // them: the reading window before "Выход", the card meanings last.
     const std::vector<std::pair<QString, std::vector<Item>>> menus{
         {QStringLiteral("N1"),
-         {{"N2", "Заново", false},
-          {"N16", "Посмотреть колоду", false},
+         {{"N2", "&Заново", false},
+          {"N16", "&Посмотреть колоду", false},
           {"", "", false},
-          {"NJournalSave", "Сохранить в дневник…", false},
-          {"NJournal", "Дневник…", false},
-          {"NJournalManual", "Записать свой расклад…", false},
-          {"NJournalPrint", "Печать…", false},
-          {"NJournalExport", "Экспорт…", false},
+          {"NJournalSave", "&Сохранить в дневник…", false},
+          {"NJournal", "&Дневник…", false},
+          {"NJournalManual", "Записать свой &расклад…", false},
+          {"NJournalPrint", "Пе&чать…", false},
+          {"NJournalExport", "&Экспорт…", false},
           {"", "", false},
-          {"N3", "Выход", false}}},
+          {"ReadingWindowItem", "Толкование в &окне…", false},
+          {"N3", "&Выход", false}}},
         {QStringLiteral("N4"),
-         {{"N5", "На ситуацию", true},
-          {"N6", "На личность", true},
-          {"N7", "На отношения", true},
-          {"N8", "На Да или Нет", true},
-          {"N9", "Самостоятельный", true}}},
+         {{"N5", "На &ситуацию", true},
+          {"N6", "На &личность", true},
+          {"N7", "На &отношения", true},
+          {"N8", "На &Да или Нет", true},
+          {"N9", "Са&мостоятельный", true}}},
+        {QStringLiteral("N10"),
+         {{"N11", "&О программе", false},
+          {"N12", "&Как пользоваться", false},
+          {"", "&Дополнительно", false},
+          {"CardMeaningsItem", "&Значения карт", false}}},
         {QStringLiteral("N13"),
-         {{"N14", "Книга Азбука Таро", false}, {"N15", "Универсальные расклады", false}}},
+         {{"N14", "&Книга Азбука Таро", false}, {"N15", "&Универсальные расклады", false}}},
     };
     for (const auto& [menuName, items] : menus) {
         auto* menu = w.findChild<QMenu*>(menuName);
@@ -146,28 +155,36 @@ void WindowLayoutTest::menuHasItsItemsInOrder() {
         const QList<QAction*> actions = menu->actions();
         QCOMPARE(actions.size(), static_cast<qsizetype>(items.size()));
         for (std::size_t i = 0; i < items.size(); ++i) {
-            // An item without a name is a separator.
-            QCOMPARE(actions[static_cast<qsizetype>(i)]->isSeparator(), !*items[i].name);
-            if (!*items[i].name) continue;
-            QCOMPARE(actions[static_cast<qsizetype>(i)]->objectName(),
-                     QString::fromLatin1(items[i].name));
-            QCOMPARE(actions[static_cast<qsizetype>(i)]->text(), QString::fromUtf8(items[i].text));
-            QCOMPARE(actions[static_cast<qsizetype>(i)]->isCheckable(), items[i].checkable);
+            QAction* action = actions[static_cast<qsizetype>(i)];
+            // An item without a name and without a caption is a separator.
+            const bool separator = !*items[i].name && !*items[i].text;
+            QCOMPARE(action->isSeparator(), separator);
+            if (separator) continue;
+            if (*items[i].name) QCOMPARE(action->objectName(), QString::fromLatin1(items[i].name));
+            QCOMPARE(action->text(), QString::fromUtf8(items[i].text));
+            QCOMPARE(action->isCheckable(), items[i].checkable);
         }
     }
+    QCOMPARE(w.findChild<QMenu*>("N10")->actions().at(2)->menu(), w.findChild<QMenu*>("N13"));
     const QList<QAction*> bar = w.menuBar()->actions();
     QCOMPARE(bar.size(), 3);
-    QCOMPARE(bar[0]->text(), QStringLiteral("Расклад"));
-    QCOMPARE(bar[1]->text(), QStringLiteral("Тип расклада"));
-    QCOMPARE(bar[2]->text(), QStringLiteral("Справка"));
-    const QList<QAction*> help = w.findChild<QMenu*>("N10")->actions();
-    QCOMPARE(help.size(), 3);
-    QCOMPARE(help[0]->objectName(), QStringLiteral("N11"));
-    QCOMPARE(help[0]->text(), QStringLiteral("О программе"));
-    QCOMPARE(help[1]->objectName(), QStringLiteral("N12"));
-    QCOMPARE(help[1]->text(), QStringLiteral("Как пользоваться"));
-    QCOMPARE(help[2]->menu(), w.findChild<QMenu*>("N13"));
-    QCOMPARE(help[2]->text(), QStringLiteral("Дополнительно"));
+    QCOMPARE(bar[0]->text(), QStringLiteral("&Расклад"));
+    QCOMPARE(bar[1]->text(), QStringLiteral("&Тип расклада"));
+    QCOMPARE(bar[2]->text(), QStringLiteral("&Справка"));
+    // Within each menu, and among the three, no two share an Alt letter.
+    std::vector<QList<QAction*>> levels{bar};
+    for (const auto& entry : menus) levels.push_back(w.findChild<QMenu*>(entry.first)->actions());
+    for (const QList<QAction*>& level : levels) {
+        QSet<QChar> letters;
+        for (QAction* action : level) {
+            if (action->isSeparator()) continue;
+            const QString text = action->text();
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            QVERIFY2(amp >= 0 && amp + 1 < text.size(), qPrintable(text));
+            QVERIFY2(!letters.contains(text.at(amp + 1).toLower()), qPrintable(text));
+            letters.insert(text.at(amp + 1).toLower());
+        }
+    }
 }
 
 void WindowLayoutTest::stateRightAfterStart() {

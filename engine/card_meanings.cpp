@@ -1,0 +1,28 @@
+#include "engine/card_meanings.h"
+
+#include <limits>
+
+#include "engine/card_files.h"
+#include "engine/reading.h"
+#include "engine/text_file.h"
+
+namespace ovlanta {
+
+std::vector<CardMeaning> CardMeanings(int card, std::string_view textPrefix) {
+    std::vector<CardMeaning> meanings;
+    for (int type = kFirstSpreadType; type <= kLastSpreadType; ++type) {
+        CardMeaning meaning;
+        meaning.spreadType = type;
+        meaning.title = std::string(EntryTitle(type));
+        while (!meaning.title.empty() &&
+               (meaning.title.back() == '\n' || meaning.title.back() == '\r'))
+            meaning.title.pop_back();
+        meaning.file = TextFileName(textPrefix, card, type);
+        const std::size_t maxLines = type == 9 ? 1 : std::numeric_limits<std::size_t>::max();
+        meaning.lines = ReadTextLines(meaning.file, maxLines, &meaning.reason);
+        meanings.push_back(std::move(meaning));
+    }
+    return meanings;
+}
+
+}  // namespace ovlanta

@@ -1,0 +1,83 @@
+// What the main window has beyond its classic layout: the menu's keys and
+// extra items, the line that says the spread is full, and the windows that
+// show the reading and the cards' meanings.
+#include <QAction>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QShortcut>
+
+#include "ui/Main.h"
+#include "ui/announcer.h"
+#include "ui/card_window.h"
+#include "ui/reading_window.h"
+
+namespace ovlanta {
+
+void Tmainw::BuildSpreadDoneLine() {
+    // In the free strip between the large card and the candle, so nothing
+    // else on the window moves; two lines of the window's font fit there.
+    LbSpreadDone = new QLabel(kSpreadDoneText, GroupBox1);
+    LbSpreadDone->setObjectName(QStringLiteral("LbSpreadDone"));
+    LbSpreadDone->setGeometry(8, 473, 313, 32);
+    LbSpreadDone->setWordWrap(true);
+    LbSpreadDone->setAlignment(Qt::AlignCenter);
+    LbSpreadDone->setAccessibleName(kSpreadDoneText);
+    LbSpreadDone->hide();
+}
+
+void Tmainw::AddMenuExtras(QMenu* spreadMenu, QMenu* helpMenu) {
+    N[2]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    N[3]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    auto* readingItem = new QAction(QStringLiteral("Толкование в &окне…"), spreadMenu);
+    readingItem->setObjectName(QStringLiteral("ReadingWindowItem"));
+    readingItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    spreadMenu->insertAction(N[3], readingItem);
+    connect(readingItem, &QAction::triggered, this, &Tmainw::ReadingWindowClick);
+
+    QAction* meanings = helpMenu->addAction(QStringLiteral("&Значения карт"));
+    meanings->setObjectName(QStringLiteral("CardMeaningsItem"));
+    connect(meanings, &QAction::triggered, this, &Tmainw::CardMeaningsClick);
+
+    // F10 opens the first menu, as on the other desktops' windows.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(N[1]); });
+}
+
+void Tmainw::ReadingWindowClick() {
+    if (!readingWindow_) {
+        readingWindow_ = new ReadingWindow(this);
+        readingWindow_->ShowText(MText->toPlainText());
+        connect(this, &Tmainw::ReadingPrepended, readingWindow_, &ReadingWindow::Prepend);
+        connect(this, &Tmainw::ReadingCleared, readingWindow_, &ReadingWindow::Clear);
+    }
+    readingWindow_->show();
+    readingWindow_->raise();
+    readingWindow_->activateWindow();
+}
+
+void Tmainw::CardMeaningsClick() {
+    if (!cardList_) {
+        cardList_ = new CardList(this);
+        connect(cardList_, &CardList::CardChosen, this, [this](int card) {
+            if (!cardWindow_) cardWindow_ = new CardWindow(this);
+            cardWindow_->ShowCard(card);
+        });
+    }
+    cardList_->show();
+    cardList_->raise();
+    cardList_->activateWindow();
+}
+
+void Tmainw::OpenCardOnPlace(int place) {
+    const int card = view_->CardOn(place);
+    if (card == 0) return;
+    if (!cardWindow_) cardWindow_ = new CardWindow(this);
+    cardWindow_->ShowCard(card);
+}
+
+}  // namespace ovlanta

@@ -1,0 +1,47 @@
+#pragma once
+// Text size keys for a reading box: Ctrl+plus, Ctrl+minus and Ctrl+0 on its
+// window, Ctrl+wheel on the box itself, within sane bounds. The reading's
+// separator (a line starting with 48 "=") is squeezed to stay one line when
+// the signs no longer fit side by side; the text itself is left as it is.
+#include <QObject>
+
+class QPlainTextEdit;
+class QWidget;
+
+namespace ovlanta {
+
+inline constexpr int kSmallestTextPoints = 6;
+inline constexpr int kLargestTextPoints = 40;
+
+// Squeezes every separator of box that no longer fits on one line, and lets
+// those that do be. Part of an edit block when one is open, so a new entry and
+// its squeezed separator are one change.
+void FitSeparators(QPlainTextEdit* box);
+
+class TextZoom : public QObject {
+    Q_OBJECT
+
+  public:
+    // Keys are taken anywhere in keysWindow; owned by box. Ctrl+0 returns to
+    // the box's size as it is now.
+    TextZoom(QPlainTextEdit* box, QWidget* keysWindow);
+
+    int PointSize() const;
+    // Clamped to the bounds above; refits the separators.
+    void SetPointSize(int points);
+    void Larger() { SetPointSize(PointSize() + Step()); }
+    void Smaller() { SetPointSize(PointSize() - Step()); }
+    void Normal() { SetPointSize(normal_); }
+  signals:
+    void Changed(int points);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    int Step() const;
+    QPlainTextEdit* box_;
+    int normal_;
+};
+
+}  // namespace ovlanta
