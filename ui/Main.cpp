@@ -70,6 +70,10 @@ void Tmainw::OpenCandle() {
     if (!Animate1->Open(path, error)) throw ClipOpenError();
 }
 
+QString Tmainw::SpreadCaption(int code) const {
+    return N.at(static_cast<std::size_t>(code))->text().remove(QLatin1Char('&'));
+}
+
 void Tmainw::CenterOnScreen() {
     adjustSize();
     const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();

@@ -50,6 +50,9 @@ class Tmainw : public QMainWindow {
 
     void SetAboutWindow(TwAbout* about) { wAbout_ = about; }
     void CenterOnScreen();
+    // The caption of spread type code (5..9) as a reader sees it, without
+    // the menu's Alt letter.
+    QString SpreadCaption(int code) const;
     Spread& SpreadCommands() { return *spread_; }
     JournalMenu* Journal() { return journal_; }
 
