@@ -34,7 +34,15 @@ std::string MatchQuery(const std::string& text) {
                 break;
             }
         }
-        if (!separator) spaced += text[i++];
+        if (separator) continue;
+        // ё and Ё are searched as е, as the index holds them.
+        const std::string_view rest = std::string_view(text).substr(i, 2);
+        if (rest == "ё" || rest == "Ё") {
+            spaced += rest == "ё" ? "е" : "Е";
+            i += 2;
+            continue;
+        }
+        spaced += text[i++];
     }
     std::string query;
     std::size_t i = 0;

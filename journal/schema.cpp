@@ -46,7 +46,9 @@ CREATE INDEX card_card ON card(card, entry_id);
 // Version 2: the zone's name, and the full-text index over the question,
 // notes, card names and reading. The index reads its texts through a view
 // of the two tables (external content), so they are stored once; the store
-// updates the index in the same transaction as every write.
+// updates the index in the same transaction as every write. The view spells
+// ё as е, as most people type it ("влюбленные" finds "Влюблённые"); the
+// search words are spelled the same way.
 constexpr const char* kVersion2 = R"sql(
 ALTER TABLE entry ADD COLUMN zone TEXT NOT NULL DEFAULT '';
 ALTER TABLE entry_body ADD COLUMN card_names TEXT NOT NULL DEFAULT '';
@@ -54,8 +56,11 @@ UPDATE entry_body SET card_names = coalesce((
   SELECT group_concat(ovlanta_card_name(card), ' ')
   FROM (SELECT card FROM card WHERE entry_id = entry_body.id ORDER BY seq)), '');
 CREATE VIEW entry_search AS
-  SELECT e.id AS id, e.question AS question, b.notes AS notes, b.card_names AS card_names,
-         b.reading AS reading
+  SELECT e.id AS id,
+         replace(replace(e.question, 'ё', 'е'), 'Ё', 'Е') AS question,
+         replace(replace(b.notes, 'ё', 'е'), 'Ё', 'Е') AS notes,
+         replace(replace(b.card_names, 'ё', 'е'), 'Ё', 'Е') AS card_names,
+         replace(replace(b.reading, 'ё', 'е'), 'Ё', 'Е') AS reading
   FROM entry e JOIN entry_body b ON b.id = e.id;
 CREATE VIRTUAL TABLE entry_text USING fts5(
   question, notes, card_names, reading,

@@ -63,6 +63,9 @@ Fault FaultOf(int code, int systemErrno) {
             return Fault::ReadOnly;
         case EISDIR:
             return Fault::IsFolder;
+        case ENOENT:
+        case ENOTDIR:
+            return Fault::FolderMissing;  // the folder went away under an open journal
         default:
             break;
     }

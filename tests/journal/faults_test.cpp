@@ -156,6 +156,7 @@ TEST_F(FaultsTest, DamagedFilesAreReportedAndKeepTheirBytes) {
         {"text", "hello, this is not a journal\n"},
         {"header only", good.substr(0, 100)},
         {"cut in half", good.substr(0, good.size() / 2)},
+        {"last page cut off", good.substr(0, good.size() - 4096)},
         {"pages overwritten", pagesOverwritten},
         {"another program's database", otherProgram},
     };

@@ -1,5 +1,6 @@
 #include "journal_fixture.h"
 
+#include <sched.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -85,8 +86,23 @@ Store JournalTest::OpenOrDie(const std::string& path, bool create, const Options
     return std::move(*store);
 }
 
+namespace {
+
+// Mounts go into a mount namespace of this test process where one can be
+// had, so that a test that dies mid-way leaves no mount on the machine.
+void PrivateMounts() {
+    static const bool done = [] {
+        if (unshare(CLONE_NEWNS) != 0) return false;
+        return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    }();
+    (void)done;
+}
+
+}  // namespace
+
 Tmpfs::Tmpfs(const std::string& folder, std::size_t bytes) : folder_(folder) {
     std::filesystem::create_directories(folder);
+    if (geteuid() == 0) PrivateMounts();
     const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
     mounted_ = geteuid() == 0 && mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
 }

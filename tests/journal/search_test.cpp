@@ -50,6 +50,8 @@ TEST_F(SearchTest, WordsMatchAnyCaseAsPrefixesInEveryText) {
         {"БАШНЯ", {tower_, fool_}},     // upper case
         {"баш", {tower_, fool_}},       // as typed so far
         {"ждёт", {tower_}},             // the question
+        {"ждет", {tower_}},             // ё typed as е
+        {"ЖДЁТ", {tower_}},             // and as Ё
         {"переезд", {magus_}},          // the notes, written in capitals
         {"перемен", {tower_}},          // the reading
         {"маг", {magus_}},              // card name and reading
@@ -127,6 +129,15 @@ TEST_F(SearchTest, CardCountsFollowTheFilter) {
     fool[22 - 1] = 1;
     fool[16 - 1] = 1;
     EXPECT_EQ(store_->CardCounts(withFool).value(), fool);
+}
+
+TEST_F(SearchTest, YoAndYeAreTheSameLetterToTheSearch) {
+    // 6 is "Влюблённые".
+    const std::int64_t lovers = Add(7, {{1, 6}}, 4000, "", "Ёлка у дома", "");
+    for (const char* text :
+         {"влюблённые", "влюбленные", "ВЛЮБЛЕННЫЕ", "влюбле", "ёлка", "елка", "ЕЛКА", "ЁЛК"}) {
+        EXPECT_EQ(Found({text}), std::set<std::int64_t>{lovers}) << text;
+    }
 }
 
 TEST_F(SearchTest, EditedTextsAreSearchedAtOnce) {
