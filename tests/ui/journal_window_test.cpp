@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -54,6 +55,7 @@ class JournalWindowTest : public QObject {
     void searchFilterAndChart();
     void deleteWaitsForTheWindowToCloseAndUndoBringsItBack();
     void notesAndQuestionAreKeptAsTyped();
+    void backupRoundTripsToAnotherMachine();
     void storageFailuresKeepTheReading_data();
     void storageFailuresKeepTheReading();
 
@@ -63,6 +65,17 @@ class JournalWindowTest : public QObject {
         auto* window = program_->W().Journal()->Window();
         if (window && !QTest::qWaitForWindowExposed(window)) return nullptr;
         return window;
+    }
+    // Clicks a backup button and picks path in its file dialog.
+    void Backup(JournalWindow* j, const char* button, const QString& path) {
+        OnNextModal([path](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->objectName(), QStringLiteral("backupDialog"));
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        j->findChild<QPushButton*>(button)->click();
     }
     QTableView* List(JournalWindow* w) { return w->findChild<QTableView*>("entries"); }
     QString Cell(JournalWindow* w, int row, int column) {
@@ -244,6 +257,61 @@ void JournalWindowTest::notesAndQuestionAreKeptAsTyped() {
     QCOMPARE(reading->font().pointSize(), normal + 1);
     QTest::keyClick(j, Qt::Key_0, Qt::ControlModifier);
     QCOMPARE(reading->font().pointSize(), normal);
+}
+
+void JournalWindowTest::backupRoundTripsToAnotherMachine() {
+    LayByHand(program_->W(), 5, {16, 1});
+    SaveReading(program_->W(), QStringLiteral("Работа"), QStringLiteral("строка 1\nстрока 2"));
+    program_->Reset();
+    program_->Start();
+    program_->Stop();
+    SaveReading(program_->W(), QStringLiteral("Дом"));
+    const auto original = EntriesIn(home_->JournalFile());
+    QCOMPARE(original.size(), std::size_t{2});
+    const QString backup = deck_->Path() + QStringLiteral("/копия.json");
+    Backup(OpenJournal(), "backupExport", backup);
+    QVERIFY(QFile::exists(backup));
+    QVERIFY(program_->TakeBoxes().empty());
+
+    // Another machine: a new data folder and no journal yet.
+    program_.reset();
+    home_.reset();  // the old folder's setting goes first, then the new one's
+    home_ = std::make_unique<DataHome>();
+    program_ = std::make_unique<Program>();
+    JournalWindow* j = OpenJournal();
+    QCOMPARE(List(j)->model()->rowCount(), 0);
+    QVERIFY(!QFile::exists(home_->JournalFile()));
+    for (int added : {2, 0}) {  // the second import adds nothing twice
+        Backup(j, "backupImport", backup);
+        const auto boxes = program_->TakeBoxes();
+        QCOMPARE(boxes.size(), std::size_t{1});
+        QVERIFY2(boxes[0].text.contains(backup), qPrintable(boxes[0].text));
+        QVERIFY2(boxes[0].text.endsWith(QStringLiteral(": %1.").arg(added)),
+                 qPrintable(boxes[0].text));
+        QCOMPARE(List(j)->model()->rowCount(), 2);
+    }
+    const auto restored = EntriesIn(home_->JournalFile());
+    QCOMPARE(restored.size(), original.size());
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        journal::Entry a = original[i];
+        journal::Entry b = restored[i];
+        a.id = b.id = 0;
+        a.updatedUnix = b.updatedUnix = 0;
+        QVERIFY2(a == b, original[i].question.c_str());
+    }
+
+    // A damaged backup is refused by name and reason and adds nothing.
+    const QString bad = deck_->Path() + QStringLiteral("/bad.json");
+    QFile f(bad);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("{\"entries\": [ {\"uid\": ");
+    f.close();
+    Backup(j, "backupImport", bad);
+    const auto boxes = program_->TakeBoxes();
+    QCOMPARE(boxes.size(), std::size_t{1});
+    QVERIFY2(boxes[0].text.contains(bad), qPrintable(boxes[0].text));
+    QVERIFY2(boxes[0].text.contains(QStringLiteral("не принята")), qPrintable(boxes[0].text));
+    QCOMPARE(EntriesIn(home_->JournalFile()).size(), original.size());
 }
 
 void JournalWindowTest::storageFailuresKeepTheReading_data() {
