@@ -65,6 +65,10 @@ JournalWindow::JournalWindow(JournalMenu* menu)
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->verticalHeader()->hide();
     list_->horizontalHeader()->setStretchLastSection(true);
+    list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    list_->setColumnWidth(0, 125);
+    list_->setColumnWidth(1, 140);
+    list_->setColumnWidth(2, 180);
     list_->setWordWrap(false);
     leftLayout->addWidget(list_);
     status_ = new QLabel(left);
@@ -239,6 +243,11 @@ void JournalWindow::Refresh() {
             list_->selectRow(row);
             return;
         }
+    }
+    // Opened afresh, the newest entry is the one shown.
+    if (shown == 0 && model_->rowCount() > 0) {
+        list_->selectRow(0);
+        return;
     }
     entry_->Show(std::nullopt);
 }

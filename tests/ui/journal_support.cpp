@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -33,13 +35,27 @@ DataHome::~DataHome() {
 
 void OnNextModal(std::function<void(QWidget*)> answer) {
     auto* poll = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, answer = std::move(answer)] {
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, since, answer = std::move(answer)] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal && ++*tries < 500) return;
+        if (!modal && since->elapsed() < 30000) return;
         poll->stop();
         poll->deleteLater();
-        if (modal) answer(modal);
+        if (!modal) {
+            qWarning("no dialog came up within 30 s");
+            return;
+        }
+        answer(modal);
+        // A dialog the answer left up (a question the test did not expect)
+        // would hang the test: it is named and closed, and the test fails on
+        // what it then finds.
+        QTimer::singleShot(5000, modal, [modal] {
+            QWidget* still = QApplication::activeModalWidget();
+            if (still != modal) return;
+            qWarning("dialog %s left up: closed", qPrintable(still->objectName()));
+            if (auto* dialog = qobject_cast<QDialog*>(still)) dialog->reject();
+        });
     });
     poll->start(10);
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -76,6 +77,13 @@ class JournalWindowTest : public QObject {
             QMetaObject::invokeMethod(dialog, "accept");
         });
         j->findChild<QPushButton*>(button)->click();
+    }
+    // Selects that row alone, as a click on it does.
+    void Pick(JournalWindow* w, int row) {
+        QTableView* list = List(w);
+        list->selectionModel()->setCurrentIndex(
+            list->model()->index(row, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     QTableView* List(JournalWindow* w) { return w->findChild<QTableView*>("entries"); }
     QString Cell(JournalWindow* w, int row, int column) {
@@ -200,7 +208,7 @@ void JournalWindowTest::deleteWaitsForTheWindowToCloseAndUndoBringsItBack() {
     LayByHand(w, 5, {2});
     SaveReading(w, QStringLiteral("второй"));
     JournalWindow* j = OpenJournal();
-    List(j)->selectRow(0);
+    Pick(j, 0);
     j->findChild<QPushButton*>("deleteEntry")->click();
     QCOMPARE(List(j)->model()->rowCount(), 1);
     QCOMPARE(Cell(j, 0, 2), QStringLiteral("первый"));
@@ -210,7 +218,7 @@ void JournalWindowTest::deleteWaitsForTheWindowToCloseAndUndoBringsItBack() {
     QCOMPARE(List(j)->model()->rowCount(), 2);
     QCOMPARE(Cell(j, 0, 2), QStringLiteral("второй"));
 
-    List(j)->selectRow(1);
+    Pick(j, 1);
     List(j)->setFocus();
     QTest::keyClick(List(j), Qt::Key_Delete);
     QCOMPARE(List(j)->model()->rowCount(), 1);
@@ -229,7 +237,7 @@ void JournalWindowTest::notesAndQuestionAreKeptAsTyped() {
     LayByHand(w, 8, {9});
     SaveReading(w, QStringLiteral("Да или нет?"));
     JournalWindow* j = OpenJournal();
-    List(j)->selectRow(0);
+    Pick(j, 0);
     auto* notes = j->findChild<QPlainTextEdit*>("entryNotes");
     auto* question = j->findChild<QLineEdit*>("entryQuestion");
     QCOMPARE(question->text(), QStringLiteral("Да или нет?"));
@@ -247,7 +255,7 @@ void JournalWindowTest::notesAndQuestionAreKeptAsTyped() {
 
     // The reading's size follows Ctrl+plus, Ctrl+minus and Ctrl+0.
     j = OpenJournal();
-    List(j)->selectRow(0);
+    Pick(j, 0);
     auto* reading = j->findChild<QPlainTextEdit*>("entryReading");
     const int normal = reading->font().pointSize();
     QTest::keyClick(j, Qt::Key_Plus, Qt::ControlModifier);
