@@ -57,6 +57,7 @@ class JournalWindowTest : public QObject {
     void deleteWaitsForTheWindowToCloseAndUndoBringsItBack();
     void notesAndQuestionAreKeptAsTyped();
     void backupRoundTripsToAnotherMachine();
+    void exportSelectionHoldsEveryEntry();
     void storageFailuresKeepTheReading_data();
     void storageFailuresKeepTheReading();
 
@@ -320,6 +321,33 @@ void JournalWindowTest::backupRoundTripsToAnotherMachine() {
     QVERIFY2(boxes[0].text.contains(bad), qPrintable(boxes[0].text));
     QVERIFY2(boxes[0].text.contains(QStringLiteral("не принята")), qPrintable(boxes[0].text));
     QCOMPARE(EntriesIn(home_->JournalFile()).size(), original.size());
+}
+
+void JournalWindowTest::exportSelectionHoldsEveryEntry() {
+    LayByHand(program_->W(), 5, {16});
+    SaveReading(program_->W(), QStringLiteral("старый вопрос"));
+    LayByHand(program_->W(), 6, {2});
+    SaveReading(program_->W(), QStringLiteral("новый вопрос"));
+    JournalWindow* j = OpenJournal();
+    List(j)->selectAll();
+    for (const char* name : {"all.html", "all.txt"}) {
+        const QString path = deck_->Path() + QLatin1Char('/') + QString::fromLatin1(name);
+        OnNextModal([path](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        j->findChild<QPushButton*>("exportEntry")->click();
+        const QString text = QString::fromUtf8(ReadBytes(path));
+        const auto newer = text.indexOf(QStringLiteral("новый вопрос"));
+        const auto older = text.indexOf(QStringLiteral("старый вопрос"));
+        QVERIFY2(newer >= 0 && older > newer, qPrintable(path));
+        QVERIFY(text.contains(QStringLiteral("Башня")));
+        if (path.endsWith(QLatin1String(".html")))
+            QCOMPARE(text.count(QStringLiteral("src=\"data:image/png;base64,")), 2);
+    }
+    QVERIFY(program_->TakeBoxes().empty());
 }
 
 void JournalWindowTest::storageFailuresKeepTheReading_data() {
