@@ -5,10 +5,13 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -79,6 +82,38 @@ void LayByHand(Tmainw& w, int type, std::initializer_list<int> cards) {
         dialog->findChild<QPushButton*>(QStringLiteral("record"))->click();
     });
     MenuItem(w, "NJournalManual")->trigger();
+}
+
+JournalWindow* OpenJournal(Tmainw& w) {
+    MenuItem(w, "NJournal")->trigger();
+    JournalWindow* window = w.Journal()->Window();
+    if (window && !QTest::qWaitForWindowExposed(window)) return nullptr;
+    return window;
+}
+
+QTableView* List(JournalWindow* j) {
+    return j->findChild<QTableView*>(QStringLiteral("entries"));
+}
+
+QString Cell(JournalWindow* j, int row, int column) {
+    return List(j)->model()->index(row, column).data().toString();
+}
+
+void Pick(JournalWindow* j, int row) {
+    QTableView* list = List(j);
+    list->selectionModel()->setCurrentIndex(
+        list->model()->index(row, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void ChooseFile(JournalWindow* j, const char* button, const QString& path) {
+    OnNextModal([path](QWidget* modal) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    j->findChild<QPushButton*>(QString::fromLatin1(button))->click();
 }
 
 std::vector<journal::Entry> EntriesIn(const QString& path) {

@@ -1,6 +1,6 @@
 // The journal on the real windows: saving, updating, a new entry after
-// «Заново», the journal window's search, filters, delete with undo, notes
-// kept as typed, and the storage failures a user can meet.
+// «Заново», the journal window's search, filters, delete with undo and notes
+// kept as typed.
 #include "ui/journal_window.h"
 
 #include <sys/stat.h>
@@ -28,13 +28,6 @@
 using namespace ovlanta;
 using namespace ovlanta::test;
 
-namespace {
-
-QString Memo(Tmainw& w) {
-    return w.findChild<QPlainTextEdit*>("MText")->toPlainText();
-}
-
-}  // namespace
 
 class JournalWindowTest : public QObject {
     Q_OBJECT
@@ -56,41 +49,8 @@ class JournalWindowTest : public QObject {
     void searchFilterAndChart();
     void deleteWaitsForTheWindowToCloseAndUndoBringsItBack();
     void notesAndQuestionAreKeptAsTyped();
-    void backupRoundTripsToAnotherMachine();
-    void exportSelectionHoldsEveryEntry();
-    void storageFailuresKeepTheReading_data();
-    void storageFailuresKeepTheReading();
 
   private:
-    JournalWindow* OpenJournal() {
-        MenuItem(program_->W(), "NJournal")->trigger();
-        auto* window = program_->W().Journal()->Window();
-        if (window && !QTest::qWaitForWindowExposed(window)) return nullptr;
-        return window;
-    }
-    // Clicks a backup button and picks path in its file dialog.
-    void Backup(JournalWindow* j, const char* button, const QString& path) {
-        OnNextModal([path](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            QVERIFY(dialog);
-            QCOMPARE(dialog->objectName(), QStringLiteral("backupDialog"));
-            dialog->selectFile(path);
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
-        j->findChild<QPushButton*>(button)->click();
-    }
-    // Selects that row alone, as a click on it does.
-    void Pick(JournalWindow* w, int row) {
-        QTableView* list = List(w);
-        list->selectionModel()->setCurrentIndex(
-            list->model()->index(row, 0),
-            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
-    QTableView* List(JournalWindow* w) { return w->findChild<QTableView*>("entries"); }
-    QString Cell(JournalWindow* w, int row, int column) {
-        return List(w)->model()->index(row, column).data().toString();
-    }
-
     std::unique_ptr<DataHome> home_;
     std::unique_ptr<DeckDir> deck_;
     std::unique_ptr<Program> program_;
@@ -157,7 +117,7 @@ void JournalWindowTest::searchFilterAndChart() {
     SaveReading(w, QStringLiteral("Дом"));
     LayByHand(w, 5, {5, 16});
     SaveReading(w, QStringLiteral("Поездка"), QStringLiteral("ЗАМЕТКА про лето"));
-    JournalWindow* j = OpenJournal();
+    JournalWindow* j = OpenJournal(program_->W());
     QVERIFY(j);
     QVERIFY(j->isVisible());
     QVERIFY(!(j->windowFlags() & Qt::MSWindowsFixedSizeDialogHint));
@@ -208,7 +168,7 @@ void JournalWindowTest::deleteWaitsForTheWindowToCloseAndUndoBringsItBack() {
     SaveReading(w, QStringLiteral("первый"));
     LayByHand(w, 5, {2});
     SaveReading(w, QStringLiteral("второй"));
-    JournalWindow* j = OpenJournal();
+    JournalWindow* j = OpenJournal(program_->W());
     Pick(j, 0);
     j->findChild<QPushButton*>("deleteEntry")->click();
     QCOMPARE(List(j)->model()->rowCount(), 1);
@@ -228,7 +188,7 @@ void JournalWindowTest::deleteWaitsForTheWindowToCloseAndUndoBringsItBack() {
     QCOMPARE(left.size(), std::size_t{1});
     QCOMPARE(left[0].question, std::string("второй"));
     // Closed, the deletion is final: undo has nothing left to bring back.
-    j = OpenJournal();
+    j = OpenJournal(program_->W());
     QTest::keyClick(List(j), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(List(j)->model()->rowCount(), 1);
 }
@@ -237,7 +197,7 @@ void JournalWindowTest::notesAndQuestionAreKeptAsTyped() {
     Tmainw& w = program_->W();
     LayByHand(w, 8, {9});
     SaveReading(w, QStringLiteral("Да или нет?"));
-    JournalWindow* j = OpenJournal();
+    JournalWindow* j = OpenJournal(program_->W());
     Pick(j, 0);
     auto* notes = j->findChild<QPlainTextEdit*>("entryNotes");
     auto* question = j->findChild<QLineEdit*>("entryQuestion");
@@ -255,7 +215,7 @@ void JournalWindowTest::notesAndQuestionAreKeptAsTyped() {
     QCOMPARE(EntriesIn(home_->JournalFile()).at(0).notes, std::string("Сбылось через неделю!"));
 
     // The reading's size follows Ctrl+plus, Ctrl+minus and Ctrl+0.
-    j = OpenJournal();
+    j = OpenJournal(program_->W());
     Pick(j, 0);
     auto* reading = j->findChild<QPlainTextEdit*>("entryReading");
     const int normal = reading->font().pointSize();
@@ -266,150 +226,6 @@ void JournalWindowTest::notesAndQuestionAreKeptAsTyped() {
     QCOMPARE(reading->font().pointSize(), normal + 1);
     QTest::keyClick(j, Qt::Key_0, Qt::ControlModifier);
     QCOMPARE(reading->font().pointSize(), normal);
-}
-
-void JournalWindowTest::backupRoundTripsToAnotherMachine() {
-    LayByHand(program_->W(), 5, {16, 1});
-    SaveReading(program_->W(), QStringLiteral("Работа"), QStringLiteral("строка 1\nстрока 2"));
-    program_->Reset();
-    program_->Start();
-    program_->Stop();
-    SaveReading(program_->W(), QStringLiteral("Дом"));
-    const auto original = EntriesIn(home_->JournalFile());
-    QCOMPARE(original.size(), std::size_t{2});
-    const QString backup = deck_->Path() + QStringLiteral("/копия.json");
-    Backup(OpenJournal(), "backupExport", backup);
-    QVERIFY(QFile::exists(backup));
-    QVERIFY(program_->TakeBoxes().empty());
-
-    // Another machine: a new data folder and no journal yet.
-    program_.reset();
-    home_.reset();  // the old folder's setting goes first, then the new one's
-    home_ = std::make_unique<DataHome>();
-    program_ = std::make_unique<Program>();
-    JournalWindow* j = OpenJournal();
-    QCOMPARE(List(j)->model()->rowCount(), 0);
-    QVERIFY(!QFile::exists(home_->JournalFile()));
-    for (int added : {2, 0}) {  // the second import adds nothing twice
-        Backup(j, "backupImport", backup);
-        const auto boxes = program_->TakeBoxes();
-        QCOMPARE(boxes.size(), std::size_t{1});
-        QVERIFY2(boxes[0].text.contains(backup), qPrintable(boxes[0].text));
-        QVERIFY2(boxes[0].text.endsWith(QStringLiteral(": %1.").arg(added)),
-                 qPrintable(boxes[0].text));
-        QCOMPARE(List(j)->model()->rowCount(), 2);
-    }
-    const auto restored = EntriesIn(home_->JournalFile());
-    QCOMPARE(restored.size(), original.size());
-    for (std::size_t i = 0; i < original.size(); ++i) {
-        journal::Entry a = original[i];
-        journal::Entry b = restored[i];
-        a.id = b.id = 0;
-        a.updatedUnix = b.updatedUnix = 0;
-        QVERIFY2(a == b, original[i].question.c_str());
-    }
-
-    // A damaged backup is refused by name and reason and adds nothing.
-    const QString bad = deck_->Path() + QStringLiteral("/bad.json");
-    QFile f(bad);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("{\"entries\": [ {\"uid\": ");
-    f.close();
-    Backup(j, "backupImport", bad);
-    const auto boxes = program_->TakeBoxes();
-    QCOMPARE(boxes.size(), std::size_t{1});
-    QVERIFY2(boxes[0].text.contains(bad), qPrintable(boxes[0].text));
-    QVERIFY2(boxes[0].text.contains(QStringLiteral("не принята")), qPrintable(boxes[0].text));
-    QCOMPARE(EntriesIn(home_->JournalFile()).size(), original.size());
-}
-
-void JournalWindowTest::exportSelectionHoldsEveryEntry() {
-    LayByHand(program_->W(), 5, {16});
-    SaveReading(program_->W(), QStringLiteral("старый вопрос"));
-    LayByHand(program_->W(), 6, {2});
-    SaveReading(program_->W(), QStringLiteral("новый вопрос"));
-    JournalWindow* j = OpenJournal();
-    List(j)->selectAll();
-    for (const char* name : {"all.html", "all.txt"}) {
-        const QString path = deck_->Path() + QLatin1Char('/') + QString::fromLatin1(name);
-        OnNextModal([path](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            QVERIFY(dialog);
-            dialog->selectFile(path);
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
-        j->findChild<QPushButton*>("exportEntry")->click();
-        const QString text = QString::fromUtf8(ReadBytes(path));
-        const auto newer = text.indexOf(QStringLiteral("новый вопрос"));
-        const auto older = text.indexOf(QStringLiteral("старый вопрос"));
-        QVERIFY2(newer >= 0 && older > newer, qPrintable(path));
-        QVERIFY(text.contains(QStringLiteral("Башня")));
-        if (path.endsWith(QLatin1String(".html")))
-            QCOMPARE(text.count(QStringLiteral("src=\"data:image/png;base64,")), 2);
-    }
-    QVERIFY(program_->TakeBoxes().empty());
-}
-
-void JournalWindowTest::storageFailuresKeepTheReading_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("folder where the file should be") << "folder"
-                                                     << "находится папка";
-    QTest::newRow("damaged file") << "damaged"
-                                  << "повреждён";
-    QTest::newRow("data folder is a file") << "blocked"
-                                           << "Папки для дневника";
-    QTest::newRow("read-only folder") << "readonly"
-                                      << "нельзя записать";
-}
-
-void JournalWindowTest::storageFailuresKeepTheReading() {
-    QFETCH(QString, kind);
-    QFETCH(QString, reason);
-    if (kind == QLatin1String("readonly") && geteuid() == 0)
-        QSKIP("root writes into a read-only folder");
-    const QString folder = home_->Path() + QStringLiteral("/ovlanta");
-    const QString file = home_->JournalFile();
-    const QByteArray damaged("SQLite format 3\0this is not a journal at all", 44);
-    if (kind == QLatin1String("folder")) QVERIFY(QDir().mkpath(file));
-    if (kind == QLatin1String("damaged")) {
-        QVERIFY(QDir().mkpath(folder));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(damaged);
-    }
-    if (kind == QLatin1String("blocked")) {
-        QFile f(folder);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-    }
-    if (kind == QLatin1String("readonly")) {
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(::chmod(folder.toLocal8Bit().constData(), 0555) == 0);
-    }
-
-    Tmainw& w = program_->W();
-    program_->Start();
-    program_->Stop();
-    const QString reading = Memo(w);
-    SaveReading(w, QStringLiteral("вопрос"));
-    const auto boxes = program_->TakeBoxes();
-    QCOMPARE(boxes.size(), std::size_t{1});
-    QVERIFY2(boxes[0].text.contains(file) || boxes[0].text.contains(folder),
-             qPrintable(boxes[0].text));
-    QVERIFY2(boxes[0].text.contains(reason), qPrintable(boxes[0].text));
-    QCOMPARE(Memo(w), reading);
-    QVERIFY(MenuItem(w, "NJournalSave")->isEnabled());
-    if (kind == QLatin1String("damaged")) QCOMPARE(ReadBytes(file), damaged);
-
-    // Once the cause is gone the same reading saves.
-    if (kind == QLatin1String("folder")) QVERIFY(QDir(file).removeRecursively());
-    if (kind == QLatin1String("damaged")) QVERIFY(QFile::remove(file));
-    if (kind == QLatin1String("blocked")) QVERIFY(QFile::remove(folder));
-    if (kind == QLatin1String("readonly"))
-        QVERIFY(::chmod(folder.toLocal8Bit().constData(), 0755) == 0);
-    SaveReading(w, QStringLiteral("вопрос"));
-    QVERIFY(program_->TakeBoxes().empty());
-    QCOMPARE(EntriesIn(file).size(), std::size_t{1});
 }
 
 QTEST_MAIN(JournalWindowTest)
