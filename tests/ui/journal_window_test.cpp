@@ -28,7 +28,6 @@
 using namespace ovlanta;
 using namespace ovlanta::test;
 
-
 class JournalWindowTest : public QObject {
     Q_OBJECT
 
