@@ -105,7 +105,7 @@ void JournalEntryView::Show(std::optional<journal::Entry> entry) {
                           .arg(sheet.spreadCaption, SheetDate(sheet.when),
                                sheet.manual ? QStringLiteral(", вручную") : QString()));
     std::vector<SheetCard> cards = sheet.cards;
-    table_->setPixmap(QPixmap::fromImage(SpreadPicture(cards, 0.4)));
+    table_->setPixmap(QPixmap::fromImage(SpreadPicture(cards, 0.3)));
     table_->setAccessibleName(QStringLiteral("Карты расклада"));
     question_->setText(sheet.question);
     notes_->blockSignals(true);

@@ -65,6 +65,10 @@ JournalWindow::JournalWindow(JournalMenu* menu)
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->verticalHeader()->hide();
     list_->horizontalHeader()->setStretchLastSection(true);
+    list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    list_->setColumnWidth(0, 125);
+    list_->setColumnWidth(1, 140);
+    list_->setColumnWidth(2, 180);
     list_->setWordWrap(false);
     leftLayout->addWidget(list_);
     status_ = new QLabel(left);
@@ -239,6 +243,11 @@ void JournalWindow::Refresh() {
             return;
         }
     }
+    // Opened afresh, the newest entry is the one shown.
+    if (shown == 0 && model_->rowCount() > 0) {
+        list_->selectRow(0);
+        return;
+    }
     entry_->Show(std::nullopt);
 }
 
@@ -308,14 +317,28 @@ void JournalWindow::PrintEntry() {
 }
 
 void JournalWindow::ExportEntry() {
-    if (!entry_->Entry()) return;
+    // The selected entries, newest first as listed; Ctrl+A takes the whole journal.
     entry_->Flush();
-    const ReadingSheet sheet = SheetOf(*entry_->Entry());
-    const auto doc = ReadingDocument(sheet);
-    ExportWithDialog(
-        *doc,
-        QStringLiteral("Расклад %1").arg(sheet.when.toString(QStringLiteral("yyyy-MM-dd HH-mm"))),
-        this);
+    if (!store_) return;
+    std::vector<ReadingSheet> sheets;
+    for (const QModelIndex& row : list_->selectionModel()->selectedRows(0)) {
+        auto loaded = store_->Load(row.data(Qt::UserRole).toLongLong());
+        if (!loaded) {
+            ReportJournalFault(this, loaded.failure());
+            return;
+        }
+        sheets.push_back(SheetOf(*loaded));
+    }
+    if (sheets.empty()) return;
+    std::sort(sheets.begin(), sheets.end(),
+              [](const ReadingSheet& a, const ReadingSheet& b) { return a.when > b.when; });
+    const auto doc = ReadingsDocument(sheets);
+    const QString name =
+        sheets.size() == 1
+            ? QStringLiteral("Расклад %1")
+                  .arg(sheets.front().when.toString(QStringLiteral("yyyy-MM-dd HH-mm")))
+            : QStringLiteral("Дневник");
+    ExportWithDialog(*doc, name, this);
 }
 
 }  // namespace ovlanta

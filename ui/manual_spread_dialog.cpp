@@ -51,6 +51,7 @@ ManualSpreadDialog::ManualSpreadDialog(const std::array<QString, kLastSpreadType
         face->setToolTip(NameOf(card));
         face->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         face->setFocusPolicy(Qt::StrongFocus);
+        face->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         QString error;
         const QImage picture =
             LoadPictureFile(QString::fromStdString(ResolvePath(SmallFaceName(card))), error);

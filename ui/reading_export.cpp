@@ -49,19 +49,21 @@ QByteArray PdfBytes(const QTextDocument& doc) {
 }
 
 QByteArray HtmlBytes(const QTextDocument& doc) {
-    // The picture goes into the page itself, so the one file is the whole export.
-    const QImage picture =
-        doc.resource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(kSpreadPictureName)))
-            .value<QImage>();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
+    // The pictures go into the page itself, so the one file is the whole export.
     QString html = doc.toHtml();
-    // Only the picture's own tag holds this quoted name: text in the page is escaped.
-    html.replace(QStringLiteral("src=\"%1\"").arg(QString::fromLatin1(kSpreadPictureName)),
-                 QStringLiteral("src=\"data:image/png;base64,%1\"")
-                     .arg(QString::fromLatin1(png.toBase64())));
+    for (std::size_t n = 0;; ++n) {
+        // Only a picture's own tag holds its quoted name: text in the page is escaped.
+        const QString tag = QStringLiteral("src=\"%1\"").arg(SpreadPictureName(n));
+        if (!html.contains(tag)) break;
+        const QImage picture =
+            doc.resource(QTextDocument::ImageResource, QUrl(SpreadPictureName(n))).value<QImage>();
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        html.replace(tag, QStringLiteral("src=\"data:image/png;base64,%1\"")
+                              .arg(QString::fromLatin1(png.toBase64())));
+    }
     return html.toUtf8();
 }
 

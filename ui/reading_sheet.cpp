@@ -87,11 +87,16 @@ QString SheetDate(const QDateTime& when) {
                .arg(minutes, 2, 10, QLatin1Char('0'));
 }
 
-std::unique_ptr<QTextDocument> ReadingDocument(const ReadingSheet& sheet) {
-    auto doc = std::make_unique<QTextDocument>();
+QString SpreadPictureName(std::size_t n) {
+    return QStringLiteral("ovlanta-spread-%1.png").arg(n);
+}
+
+namespace {
+
+// One reading's part of the page; its picture goes into doc under its name.
+QString SheetHtml(const ReadingSheet& sheet, std::size_t n, QTextDocument& doc) {
     const QImage picture = SpreadPicture(sheet.cards, 2.0);
-    doc->addResource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(kSpreadPictureName)),
-                     picture);
+    doc.addResource(QTextDocument::ImageResource, QUrl(SpreadPictureName(n)), picture);
 
     QString cards;
     for (std::size_t i = 0; i < sheet.cards.size(); ++i) {
@@ -105,10 +110,11 @@ std::unique_ptr<QTextDocument> ReadingDocument(const ReadingSheet& sheet) {
     QString reading = QString::fromStdString(sheet.reading);
     reading.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 
-    QString html =
-        QStringLiteral("<html><head><meta charset=\"utf-8\"><title>%1</title></head><body>")
-            .arg(Escaped(sheet.spreadCaption));
-    html += QStringLiteral("<h1>Расклад: %1</h1>").arg(Escaped(sheet.spreadCaption));
+    QString html;
+    // Each reading after the first starts a new page on paper.
+    html += n == 0 ? QStringLiteral("<h1>")
+                   : QStringLiteral("<h1 style=\"page-break-before: always\">");
+    html += QStringLiteral("Расклад: %1</h1>").arg(Escaped(sheet.spreadCaption));
     html += QStringLiteral("<p>%1%2</p>")
                 .arg(Escaped(SheetDate(sheet.when)),
                      sheet.manual ? QStringLiteral(", карты разложены вручную") : QString());
@@ -116,17 +122,34 @@ std::unique_ptr<QTextDocument> ReadingDocument(const ReadingSheet& sheet) {
         html += QStringLiteral("<p><b>Вопрос:</b> %1</p>").arg(Escaped(sheet.question));
     // Half the picture's pixels in points: sharp on paper, a sensible size on screen.
     html += QStringLiteral("<p><img src=\"%1\" width=\"%2\" height=\"%3\"></p>")
-                .arg(QString::fromLatin1(kSpreadPictureName))
+                .arg(SpreadPictureName(n))
                 .arg(picture.width() / 2)
                 .arg(picture.height() / 2);
     if (!cards.isEmpty()) html += QStringLiteral("<h2>Карты</h2><ol>%1</ol>").arg(cards);
     html += QStringLiteral("<h2>Толкование</h2><p>%1</p>").arg(Escaped(reading.trimmed()));
     if (!sheet.notes.isEmpty())
         html += QStringLiteral("<h2>Заметки</h2><p>%1</p>").arg(Escaped(sheet.notes));
+    return html;
+}
+
+}  // namespace
+
+std::unique_ptr<QTextDocument> ReadingsDocument(const std::vector<ReadingSheet>& sheets) {
+    auto doc = std::make_unique<QTextDocument>();
+    const QString title =
+        sheets.size() == 1 ? sheets.front().spreadCaption : QStringLiteral("Дневник раскладов");
+    QString html =
+        QStringLiteral("<html><head><meta charset=\"utf-8\"><title>%1</title></head><body>")
+            .arg(Escaped(title));
+    for (std::size_t n = 0; n < sheets.size(); ++n) html += SheetHtml(sheets[n], n, *doc);
     html += QStringLiteral("</body></html>");
     doc->setHtml(html);
-    doc->setMetaInformation(QTextDocument::DocumentTitle, sheet.spreadCaption);
+    doc->setMetaInformation(QTextDocument::DocumentTitle, title);
     return doc;
+}
+
+std::unique_ptr<QTextDocument> ReadingDocument(const ReadingSheet& sheet) {
+    return ReadingsDocument({sheet});
 }
 
 }  // namespace ovlanta

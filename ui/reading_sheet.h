@@ -34,10 +34,13 @@ struct ReadingSheet {
 // number and name instead. `scale` 1 is the window's own size.
 QImage SpreadPicture(const std::vector<SheetCard>& cards, qreal scale = 1.0);
 
-// The name under which the document holds the spread picture.
-inline constexpr const char* kSpreadPictureName = "ovlanta-spread.png";
+// The name under which the document holds the spread picture of its
+// n-th reading (0 for a document of one reading).
+QString SpreadPictureName(std::size_t n);
 
 std::unique_ptr<QTextDocument> ReadingDocument(const ReadingSheet& sheet);
+// Several readings in one document, each from a new page on paper.
+std::unique_ptr<QTextDocument> ReadingsDocument(const std::vector<ReadingSheet>& sheets);
 
 // The date as the documents and the journal show it, with its zone's offset.
 QString SheetDate(const QDateTime& when);

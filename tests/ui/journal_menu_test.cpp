@@ -211,7 +211,7 @@ void JournalMenuTest::exportEachFormatReadsBack() {
         QVERIFY(html.contains(line));
         QVERIFY(html.contains(QStringLiteral("Башня")));
         QVERIFY(html.contains(QStringLiteral("src=\"data:image/png;base64,")));
-        QVERIFY(!html.contains(QStringLiteral("ovlanta-spread.png")));
+        QVERIFY(!html.contains(QStringLiteral("ovlanta-spread-")));
     } else if (file.endsWith(QLatin1String(".txt"))) {
         const QString text = QString::fromUtf8(bytes);
         QCOMPARE(text.toUtf8(), bytes);  // valid UTF-8

@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -33,13 +38,27 @@ DataHome::~DataHome() {
 
 void OnNextModal(std::function<void(QWidget*)> answer) {
     auto* poll = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, answer = std::move(answer)] {
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, since, answer = std::move(answer)] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal && ++*tries < 500) return;
+        if (!modal && since->elapsed() < 30000) return;
         poll->stop();
         poll->deleteLater();
-        if (modal) answer(modal);
+        if (!modal) {
+            qWarning("no dialog came up within 30 s");
+            return;
+        }
+        answer(modal);
+        // A dialog the answer left up (a question the test did not expect)
+        // would hang the test: it is named and closed, and the test fails on
+        // what it then finds.
+        QTimer::singleShot(5000, modal, [modal] {
+            QWidget* still = QApplication::activeModalWidget();
+            if (still != modal) return;
+            qWarning("dialog %s left up: closed", qPrintable(still->objectName()));
+            if (auto* dialog = qobject_cast<QDialog*>(still)) dialog->reject();
+        });
     });
     poll->start(10);
 }
@@ -63,6 +82,38 @@ void LayByHand(Tmainw& w, int type, std::initializer_list<int> cards) {
         dialog->findChild<QPushButton*>(QStringLiteral("record"))->click();
     });
     MenuItem(w, "NJournalManual")->trigger();
+}
+
+JournalWindow* OpenJournal(Tmainw& w) {
+    MenuItem(w, "NJournal")->trigger();
+    JournalWindow* window = w.Journal()->Window();
+    if (window && !QTest::qWaitForWindowExposed(window)) return nullptr;
+    return window;
+}
+
+QTableView* List(JournalWindow* j) {
+    return j->findChild<QTableView*>(QStringLiteral("entries"));
+}
+
+QString Cell(JournalWindow* j, int row, int column) {
+    return List(j)->model()->index(row, column).data().toString();
+}
+
+void Pick(JournalWindow* j, int row) {
+    QTableView* list = List(j);
+    list->selectionModel()->setCurrentIndex(
+        list->model()->index(row, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void ChooseFile(JournalWindow* j, const char* button, const QString& path) {
+    OnNextModal([path](QWidget* modal) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    j->findChild<QPushButton*>(QString::fromLatin1(button))->click();
 }
 
 std::vector<journal::Entry> EntriesIn(const QString& path) {

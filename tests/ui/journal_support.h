@@ -11,7 +11,9 @@
 
 #include "journal/journal.h"
 #include "ui/Main.h"
+#include "ui/journal_window.h"
 
+class QTableView;
 class QWidget;
 
 namespace ovlanta::test {
@@ -40,6 +42,15 @@ void OnNextModal(std::function<void(QWidget*)> answer);
 void SaveReading(Tmainw& w, const QString& question, const QString& notes = {});
 // «Записать свой расклад…»: the type and the faces clicked in order.
 void LayByHand(Tmainw& w, int type, std::initializer_list<int> cards);
+
+// «Дневник…» triggered; the journal window once it shows, or null.
+JournalWindow* OpenJournal(Tmainw& w);
+QTableView* List(JournalWindow* j);
+QString Cell(JournalWindow* j, int row, int column);
+// Selects that row alone, as a click on it does.
+void Pick(JournalWindow* j, int row);
+// Clicks a button of the journal window that asks for a file, and picks path.
+void ChooseFile(JournalWindow* j, const char* button, const QString& path);
 
 // Every entry of the journal at path, newest first (empty when none opens).
 std::vector<journal::Entry> EntriesIn(const QString& path);

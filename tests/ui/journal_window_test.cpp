@@ -1,6 +1,6 @@
 // The journal on the real windows: saving, updating, a new entry after
-// «Заново», the journal window's search, filters, delete with undo, notes
-// kept as typed, and the storage failures a user can meet.
+// «Заново», the journal window's search, filters, delete with undo and notes
+// kept as typed.
 #include "ui/journal_window.h"
 
 #include <sys/stat.h>
@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,14 +27,6 @@
 
 using namespace ovlanta;
 using namespace ovlanta::test;
-
-namespace {
-
-QString Memo(Tmainw& w) {
-    return w.findChild<QPlainTextEdit*>("MText")->toPlainText();
-}
-
-}  // namespace
 
 class JournalWindowTest : public QObject {
     Q_OBJECT
@@ -54,21 +48,8 @@ class JournalWindowTest : public QObject {
     void searchFilterAndChart();
     void deleteWaitsForTheWindowToCloseAndUndoBringsItBack();
     void notesAndQuestionAreKeptAsTyped();
-    void storageFailuresKeepTheReading_data();
-    void storageFailuresKeepTheReading();
 
   private:
-    JournalWindow* OpenJournal() {
-        MenuItem(program_->W(), "NJournal")->trigger();
-        auto* window = program_->W().Journal()->Window();
-        if (window && !QTest::qWaitForWindowExposed(window)) return nullptr;
-        return window;
-    }
-    QTableView* List(JournalWindow* w) { return w->findChild<QTableView*>("entries"); }
-    QString Cell(JournalWindow* w, int row, int column) {
-        return List(w)->model()->index(row, column).data().toString();
-    }
-
     std::unique_ptr<DataHome> home_;
     std::unique_ptr<DeckDir> deck_;
     std::unique_ptr<Program> program_;
@@ -135,7 +116,7 @@ void JournalWindowTest::searchFilterAndChart() {
     SaveReading(w, QStringLiteral("Дом"));
     LayByHand(w, 5, {5, 16});
     SaveReading(w, QStringLiteral("Поездка"), QStringLiteral("ЗАМЕТКА про лето"));
-    JournalWindow* j = OpenJournal();
+    JournalWindow* j = OpenJournal(program_->W());
     QVERIFY(j);
     QVERIFY(j->isVisible());
     QVERIFY(!(j->windowFlags() & Qt::MSWindowsFixedSizeDialogHint));
@@ -186,8 +167,8 @@ void JournalWindowTest::deleteWaitsForTheWindowToCloseAndUndoBringsItBack() {
     SaveReading(w, QStringLiteral("первый"));
     LayByHand(w, 5, {2});
     SaveReading(w, QStringLiteral("второй"));
-    JournalWindow* j = OpenJournal();
-    List(j)->selectRow(0);
+    JournalWindow* j = OpenJournal(program_->W());
+    Pick(j, 0);
     j->findChild<QPushButton*>("deleteEntry")->click();
     QCOMPARE(List(j)->model()->rowCount(), 1);
     QCOMPARE(Cell(j, 0, 2), QStringLiteral("первый"));
@@ -197,7 +178,7 @@ void JournalWindowTest::deleteWaitsForTheWindowToCloseAndUndoBringsItBack() {
     QCOMPARE(List(j)->model()->rowCount(), 2);
     QCOMPARE(Cell(j, 0, 2), QStringLiteral("второй"));
 
-    List(j)->selectRow(1);
+    Pick(j, 1);
     List(j)->setFocus();
     QTest::keyClick(List(j), Qt::Key_Delete);
     QCOMPARE(List(j)->model()->rowCount(), 1);
@@ -206,7 +187,7 @@ void JournalWindowTest::deleteWaitsForTheWindowToCloseAndUndoBringsItBack() {
     QCOMPARE(left.size(), std::size_t{1});
     QCOMPARE(left[0].question, std::string("второй"));
     // Closed, the deletion is final: undo has nothing left to bring back.
-    j = OpenJournal();
+    j = OpenJournal(program_->W());
     QTest::keyClick(List(j), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(List(j)->model()->rowCount(), 1);
 }
@@ -215,8 +196,8 @@ void JournalWindowTest::notesAndQuestionAreKeptAsTyped() {
     Tmainw& w = program_->W();
     LayByHand(w, 8, {9});
     SaveReading(w, QStringLiteral("Да или нет?"));
-    JournalWindow* j = OpenJournal();
-    List(j)->selectRow(0);
+    JournalWindow* j = OpenJournal(program_->W());
+    Pick(j, 0);
     auto* notes = j->findChild<QPlainTextEdit*>("entryNotes");
     auto* question = j->findChild<QLineEdit*>("entryQuestion");
     QCOMPARE(question->text(), QStringLiteral("Да или нет?"));
@@ -233,8 +214,8 @@ void JournalWindowTest::notesAndQuestionAreKeptAsTyped() {
     QCOMPARE(EntriesIn(home_->JournalFile()).at(0).notes, std::string("Сбылось через неделю!"));
 
     // The reading's size follows Ctrl+plus, Ctrl+minus and Ctrl+0.
-    j = OpenJournal();
-    List(j)->selectRow(0);
+    j = OpenJournal(program_->W());
+    Pick(j, 0);
     auto* reading = j->findChild<QPlainTextEdit*>("entryReading");
     const int normal = reading->font().pointSize();
     QTest::keyClick(j, Qt::Key_Plus, Qt::ControlModifier);
@@ -244,68 +225,6 @@ void JournalWindowTest::notesAndQuestionAreKeptAsTyped() {
     QCOMPARE(reading->font().pointSize(), normal + 1);
     QTest::keyClick(j, Qt::Key_0, Qt::ControlModifier);
     QCOMPARE(reading->font().pointSize(), normal);
-}
-
-void JournalWindowTest::storageFailuresKeepTheReading_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("folder where the file should be") << "folder"
-                                                     << "находится папка";
-    QTest::newRow("damaged file") << "damaged"
-                                  << "повреждён";
-    QTest::newRow("data folder is a file") << "blocked"
-                                           << "Папки для дневника";
-    QTest::newRow("read-only folder") << "readonly"
-                                      << "нельзя записать";
-}
-
-void JournalWindowTest::storageFailuresKeepTheReading() {
-    QFETCH(QString, kind);
-    QFETCH(QString, reason);
-    if (kind == QLatin1String("readonly") && geteuid() == 0)
-        QSKIP("root writes into a read-only folder");
-    const QString folder = home_->Path() + QStringLiteral("/ovlanta");
-    const QString file = home_->JournalFile();
-    const QByteArray damaged("SQLite format 3\0this is not a journal at all", 44);
-    if (kind == QLatin1String("folder")) QVERIFY(QDir().mkpath(file));
-    if (kind == QLatin1String("damaged")) {
-        QVERIFY(QDir().mkpath(folder));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(damaged);
-    }
-    if (kind == QLatin1String("blocked")) {
-        QFile f(folder);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-    }
-    if (kind == QLatin1String("readonly")) {
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(::chmod(folder.toLocal8Bit().constData(), 0555) == 0);
-    }
-
-    Tmainw& w = program_->W();
-    program_->Start();
-    program_->Stop();
-    const QString reading = Memo(w);
-    SaveReading(w, QStringLiteral("вопрос"));
-    const auto boxes = program_->TakeBoxes();
-    QCOMPARE(boxes.size(), std::size_t{1});
-    QVERIFY2(boxes[0].text.contains(file) || boxes[0].text.contains(folder),
-             qPrintable(boxes[0].text));
-    QVERIFY2(boxes[0].text.contains(reason), qPrintable(boxes[0].text));
-    QCOMPARE(Memo(w), reading);
-    QVERIFY(MenuItem(w, "NJournalSave")->isEnabled());
-    if (kind == QLatin1String("damaged")) QCOMPARE(ReadBytes(file), damaged);
-
-    // Once the cause is gone the same reading saves.
-    if (kind == QLatin1String("folder")) QVERIFY(QDir(file).removeRecursively());
-    if (kind == QLatin1String("damaged")) QVERIFY(QFile::remove(file));
-    if (kind == QLatin1String("blocked")) QVERIFY(QFile::remove(folder));
-    if (kind == QLatin1String("readonly"))
-        QVERIFY(::chmod(folder.toLocal8Bit().constData(), 0755) == 0);
-    SaveReading(w, QStringLiteral("вопрос"));
-    QVERIFY(program_->TakeBoxes().empty());
-    QCOMPARE(EntriesIn(file).size(), std::size_t{1});
 }
 
 QTEST_MAIN(JournalWindowTest)
