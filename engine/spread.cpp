@@ -58,6 +58,8 @@ void Spread::ResetSpread() {
     s.ReadingText.clear();
     s.ReadingHistory.clear();
     s.DeckShown = 0;
+    s.Laid.clear();
+    ++s.SpreadSerial;
 
     const std::string smallBack(kSmallBackFile);
     for (int n = 1; n <= kCardCount; ++n) view_.ShowPlacePicture(n, 0, smallBack);
@@ -136,13 +138,49 @@ void Spread::Stop() {
         a = static_cast<int>(NextRandom(s, kCardCount)) + 1;
     } while (s.CardDrawn[s.Arrangement[a]] != 0);
     const int v = s.Arrangement[a];
-    s.CardDrawn[v] = 1;
     int place = 0;
     do {
         place = static_cast<int>(NextRandom(s, kCardCount)) + 1;
     } while (s.SlotTaken[place] != 0);
+    Lay(a, v, place, false);
+}
+
+bool Spread::LayCard(int card, int place) {
+    SpreadState& s = state_;
+    if (WorkerRunning(s)) return false;
+    if (card < 1 || card > kCardCount || place < 0 || place > kCardCount) return false;
+    if (s.DeckShown) ResetSpread();
+    if (s.CardDrawn[card] != 0 || s.DrawCount >= kCardCount) return false;
+    if (place == 0) {
+        place = 1;
+        while (place <= kCardCount && s.SlotTaken[place] != 0) ++place;
+        if (place > kCardCount) return false;
+    } else if (s.SlotTaken[place] != 0) {
+        return false;
+    }
+    // Pinned where the last pass put it, or else at a free position that now
+    // holds it, so a later draw never takes another card from that position
+    // and the next pass deals the card nowhere else.
+    int position = 0;
+    for (int p = 1; p <= kCardCount && position == 0; ++p)
+        if (s.FixedCards[p] == 0 && s.Arrangement[p] == card) position = p;
+    for (int p = 1; p <= kCardCount && position == 0; ++p)
+        if (s.FixedCards[p] == 0) position = p;
+    s.Arrangement[position] = static_cast<std::uint8_t>(card);
+    // Counted like the Start a drawn card takes.
+    ++s.DrawCount;
+    Lay(position, card, place, true);
+    return true;
+}
+
+void Spread::Lay(int position, int card, int place, bool byHand) {
+    SpreadState& s = state_;
+    const int v = card;
+    s.CardDrawn[v] = 1;
     s.SlotTaken[place] = 1;
-    s.FixedCards[a] = static_cast<std::uint8_t>(v);
+    s.FixedCards[position] = static_cast<std::uint8_t>(v);
+    s.Laid.push_back(
+        {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(place), s.SpreadType, byHand});
 
     view_.ShowPlacePicture(place, v, s.FaceFileNames[v]);
 

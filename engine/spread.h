@@ -25,7 +25,13 @@ class Spread {
     void ShowDeck();                  // N16Click; refused while shuffling
     void Start();                     // BtnStartClick
     void Stop();                      // BtnStopClick: the draw
-    void Shutdown();                  // the window closes: stop and join the worker
+    // Lays the given card as a draw would lay it (a card laid by hand): on
+    // `place`, or on the lowest free place when place is 0, counting a draw
+    // and putting the same entry on the reading. Refused (false) while
+    // shuffling, for a card already on the table, a taken or unknown place,
+    // or a full spread. After the whole deck was shown the table is reset first.
+    bool LayCard(int card, int place = 0);
+    void Shutdown();  // the window closes: stop and join the worker
 
     bool Shuffling() const;
     bool AllCardsDrawn() const;
@@ -36,6 +42,9 @@ class Spread {
     void ResetSpread();
     // Sets the buttons for the state after a draw or a refused draw.
     void ButtonsAfterDraw();
+    // The draw from the moment its card, position and place are known: the
+    // one path for drawn cards and cards laid by hand.
+    void Lay(int position, int card, int place, bool byHand);
 
     CardView& view_;
     std::chrono::milliseconds stopPause_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/card_files.h"
 #include "engine/random_source.h"
@@ -13,6 +14,15 @@
 namespace ovlanta {
 
 using CardBytes = std::array<std::uint8_t, kCardCount + 1>;
+
+// A card on the table, in the order the cards came.
+struct LaidCard {
+    std::uint8_t Card = 0;
+    std::uint8_t Place = 0;
+    std::uint8_t SpreadType = 0;  // the type its entry was composed for
+    bool ByHand = false;
+    bool operator==(const LaidCard&) const = default;
+};
 
 struct SpreadState {
     CardBytes Arrangement{};  // card per position, rewritten by every shuffle pass
@@ -38,6 +48,11 @@ struct SpreadState {
     std::string ReadingText;     // UTF-8
     std::string ReadingHistory;  // UTF-8, newest entry first
     std::array<std::string, kCardCount + 1> FaceFileNames;
+
+    // The table's cards in order, so a reading can be kept with its cards.
+    std::vector<LaidCard> Laid;
+    // Grows with every reset: tells a spread from the one before it.
+    std::uint32_t SpreadSerial = 0;
 };
 
 inline std::uint32_t NextRandom(SpreadState& s, std::uint32_t n) {

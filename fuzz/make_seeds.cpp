@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "journal/journal.h"
 #include "media/file_bytes.h"
 #include "tools/avi_writer.h"
 #include "tools/jpeg_encode.h"
@@ -148,6 +149,31 @@ void Chms(const fs::path& dir) {
     fs::remove_all(project, ec);
 }
 
+// Journal backups as the store writes them: empty, one plain entry, and
+// entries whose texts need every kind of escape.
+void Journals(const fs::path& dir) {
+    using ovlanta::journal::Entry;
+    PutText(dir, "empty.json", ovlanta::journal::WriteBackup({}));
+    Entry plain;
+    plain.uid = std::string(32, 'a');
+    plain.createdUnix = 1700000000;
+    plain.utcOffsetMinutes = 180;
+    plain.zone = "Europe/Moscow";
+    plain.spreadType = 9;
+    plain.spreadCaption = "Общий расклад";
+    plain.question = "Что меня ждёт?";
+    plain.cards = {{1, 16}, {2, 1}, {3, 22}};
+    plain.reading = "Башня\r\nМаг\r\nШут";
+    PutText(dir, "one.json", ovlanta::journal::WriteBackup({plain}));
+    Entry odd = plain;
+    odd.uid = std::string(32, 'b');
+    odd.notes = std::string("\"quotes\" \\ / \t\x01 \xF0\x9F\x83\x8F");
+    odd.manual = true;
+    odd.cards.clear();
+    odd.spreadType = 5;
+    PutText(dir, "two.json", ovlanta::journal::WriteBackup({plain, odd}));
+}
+
 // A handful of the sample deck's own files, when one has been built.
 void FromDeck(const fs::path& deck, const fs::path& out) {
     const std::pair<const char*, const char*> picks[] = {
@@ -174,6 +200,7 @@ int main(int argc, char** argv) {
     Texts(out / "text");
     Names(out / "path");
     Chms(out / "chm");
+    Journals(out / "journal");
     if (argc > 2 && fs::is_directory(argv[2])) FromDeck(argv[2], out);
     return 0;
 }

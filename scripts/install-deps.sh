@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6svg6 libgl-dev
-  libjpeg62-turbo-dev
+  libjpeg62-turbo-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-apps x11-utils imagemagick xdotool libx11-dev libxdamage-dev
@@ -14,7 +14,7 @@ PACKAGES=(
   fp-utils appstream desktop-file-utils dpkg-dev file
   libchm-dev lintian clang-format-14 qt6-base-private-dev
   qt6-wayland weston openbox at-spi2-core python3-pyatspi dbus-x11
-  qt6-translations-l10n
+  poppler-utils unzip qt6-translations-l10n
 )
 
 SUDO=""

@@ -19,6 +19,7 @@
 #include "ui/error_report.h"
 #include "ui/focus_mark.h"
 #include "ui/help_open.h"
+#include "ui/journal_menu.h"
 #include "ui/text_zoom.h"
 
 namespace ovlanta {
@@ -107,6 +108,7 @@ void Tmainw::Guarded(Fn&& handler) {
     RunReported(this, std::forward<Fn>(handler));
     // Showing the deck is refused while shuffling; the menu says so.
     N[16]->setEnabled(!spread_->Shuffling());
+    journal_->UpdateEnabled();
     ShowWhatIsNext();
     QWidget* focusAfter = FocusAfterCommand(focusBefore);
     if (const auto drawn = view_->TakeShownDraw()) {

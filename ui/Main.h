@@ -22,6 +22,7 @@ class QPushButton;
 namespace ovlanta {
 
 class Animate;
+class JournalMenu;
 class Announcer;
 class CardWindow;
 class CardList;
@@ -50,6 +51,7 @@ class Tmainw : public QMainWindow {
     void SetAboutWindow(TwAbout* about) { wAbout_ = about; }
     void CenterOnScreen();
     Spread& SpreadCommands() { return *spread_; }
+    JournalMenu* Journal() { return journal_; }
 
     // Controls, named as on the window.
     QWidget* Client = nullptr;
@@ -126,6 +128,7 @@ class Tmainw : public QMainWindow {
     std::unique_ptr<WindowCardView> view_;
     std::unique_ptr<Spread> spread_;
     TwAbout* wAbout_ = nullptr;
+    JournalMenu* journal_ = nullptr;
     Announcer* announcer_ = nullptr;
     TextZoom* memoZoom_ = nullptr;
     ReadingWindow* readingWindow_ = nullptr;

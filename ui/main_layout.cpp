@@ -13,6 +13,7 @@
 #include "ui/app_identity.h"
 #include "ui/app_info.h"
 #include "ui/builtin_pictures.h"
+#include "ui/journal_menu.h"
 #include "ui/window_colours.h"
 #include "ui/window_fonts.h"
 
@@ -168,6 +169,7 @@ void Tmainw::BuildMenu() {
     action(n1, 2, QStringLiteral("&Заново"));
     action(n1, 16, QStringLiteral("&Посмотреть колоду"));
     action(n1, 3, QStringLiteral("&Выход"));
+    journal_ = new JournalMenu(this, n1, N[3]);
 
     QMenu* n4 = submenu(bar, 4, QStringLiteral("&Тип расклада"));
     bar->addMenu(n4);

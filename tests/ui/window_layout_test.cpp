@@ -126,6 +126,13 @@ void WindowLayoutTest::menuHasItsItemsInOrder() {
         {QStringLiteral("N1"),
          {{"N2", "&Заново", false},
           {"N16", "&Посмотреть колоду", false},
+          {"", "", false},
+          {"NJournalSave", "&Сохранить в дневник…", false},
+          {"NJournal", "&Дневник…", false},
+          {"NJournalManual", "Записать свой &расклад…", false},
+          {"NJournalPrint", "Пе&чать…", false},
+          {"NJournalExport", "&Экспорт…", false},
+          {"", "", false},
           {"ReadingWindowItem", "Толкование в &окне…", false},
           {"N3", "&Выход", false}}},
         {QStringLiteral("N4"),
@@ -149,6 +156,10 @@ void WindowLayoutTest::menuHasItsItemsInOrder() {
         QCOMPARE(actions.size(), static_cast<qsizetype>(items.size()));
         for (std::size_t i = 0; i < items.size(); ++i) {
             QAction* action = actions[static_cast<qsizetype>(i)];
+            // An item without a name and without a caption is a separator.
+            const bool separator = !*items[i].name && !*items[i].text;
+            QCOMPARE(action->isSeparator(), separator);
+            if (separator) continue;
             if (*items[i].name) QCOMPARE(action->objectName(), QString::fromLatin1(items[i].name));
             QCOMPARE(action->text(), QString::fromUtf8(items[i].text));
             QCOMPARE(action->isCheckable(), items[i].checkable);
@@ -166,6 +177,7 @@ void WindowLayoutTest::menuHasItsItemsInOrder() {
     for (const QList<QAction*>& level : levels) {
         QSet<QChar> letters;
         for (QAction* action : level) {
+            if (action->isSeparator()) continue;
             const QString text = action->text();
             const qsizetype amp = text.indexOf(QLatin1Char('&'));
             QVERIFY2(amp >= 0 && amp + 1 < text.size(), qPrintable(text));

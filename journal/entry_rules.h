@@ -1,0 +1,27 @@
+#pragma once
+// What an entry must be before the journal keeps it, whether it comes from
+// the window or from a backup, and the making of its uid.
+#include <cstdint>
+#include <string>
+
+#include "journal/journal.h"
+
+namespace ovlanta::journal {
+
+inline constexpr std::int64_t kLastUnixTime = 253402300799;  // 9999-12-31 23:59:59 UTC
+inline constexpr int kMaxOffsetMinutes = 18 * 60;
+inline constexpr std::size_t kMaxCaptionBytes = 512;
+inline constexpr std::size_t kMaxZoneBytes = 128;
+inline constexpr std::size_t kMaxQuestionBytes = 4096;
+inline constexpr std::size_t kMaxNotesBytes = 1 << 20;
+inline constexpr std::size_t kMaxReadingBytes = 4 << 20;
+
+// Empty when the entry may be kept; otherwise what is wrong with it. The
+// uid may be empty unless requireUid.
+std::string CheckEntry(const Entry& entry, bool requireUid);
+bool IsUid(const std::string& uid);
+// 128 bits from the kernel's random source as 32 lower-case hex digits;
+// empty if the kernel would not give them.
+std::string NewUid();
+
+}  // namespace ovlanta::journal

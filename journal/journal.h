@@ -1,0 +1,197 @@
+#pragma once
+// The journal of readings: one SQLite file per user, kept by this library
+// without any window toolkit. Every call returns what went wrong as a Failure
+// named by its cause, never as an exception; the words a user reads are the
+// window's business, so nothing here is in Russian.
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace ovlanta::journal {
+
+inline constexpr int kJournalCards = 22;
+
+// One card of a spread: the table place it lies on and which card it is,
+// both 1..22.
+struct Card {
+    int place = 0;
+    int card = 0;
+    bool operator==(const Card&) const = default;
+};
+
+struct Entry {
+    std::int64_t id = 0;  // 0 until the first Save
+    // 32 lower-case hex digits (128 random bits), made at the first Save; the
+    // identity of an entry across backups and machines.
+    std::string uid;
+    std::int64_t createdUnix = 0;  // seconds since the epoch, UTC
+    int utcOffsetMinutes = 0;      // the local zone's offset at createdUnix
+    std::string zone;              // the zone's name (e.g. "Europe/Moscow"), may be empty
+    int spreadType = 0;            // the spread's code
+    std::string spreadCaption;     // its caption as the menu showed it, UTF-8
+    std::string question;          // one line, may be empty
+    std::string notes;             // any length, may be empty
+    std::vector<Card> cards;       // in the order drawn or laid
+    std::string reading;           // the reading text exactly as shown, UTF-8
+    bool manual = false;           // laid by hand with physical cards
+    std::int64_t updatedUnix = 0;  // set by the store on every write
+    bool operator==(const Entry&) const = default;
+};
+
+// What a list shows of an entry.
+struct Summary {
+    std::int64_t id = 0;
+    std::int64_t createdUnix = 0;
+    int utcOffsetMinutes = 0;
+    int spreadType = 0;
+    std::string spreadCaption;
+    std::string question;
+    std::vector<int> cards;  // card numbers in the order drawn
+    bool manual = false;
+};
+
+// Every field narrows the set; the defaults take everything.
+struct Filter {
+    std::string text;    // words as typed; each one matches as a prefix, all must match
+    int spreadType = 0;  // 0: any
+    int card = 0;        // 0: any; otherwise entries holding this card
+    std::int64_t fromUnix = std::numeric_limits<std::int64_t>::min();  // inclusive
+    std::int64_t toUnix = std::numeric_limits<std::int64_t>::max();    // inclusive
+};
+
+enum class Fault {
+    None,
+    NoJournal,      // no journal file yet (opened without create)
+    FolderMissing,  // the folder the file belongs in is not there and cannot be made
+    ReadOnly,       // no permission to write, or a read-only file system
+    DiskFull,       // no space left (or the store's page cap reached)
+    Damaged,        // not a journal, truncated, or its contents fail the checks
+    IsFolder,       // a folder stands where the file should be
+    Locked,         // another program held the file past the busy timeout
+    TooNew,         // written by a newer version: readable, not writable
+    BadBackup,      // a backup file that is refused; detail says why
+    NoEntry,        // no entry with that id
+    Io,             // any other failure of the file system or of SQLite
+    Invalid,        // an entry the journal does not take (a card out of range, bad UTF-8...)
+};
+
+struct Failure {
+    Fault kind = Fault::None;
+    std::string file;    // the file concerned (the folder, when a folder could not be made)
+    std::string detail;  // a short reason in English, for the log and the curious
+};
+
+// A value or the failure that prevented it.
+template <typename T>
+class Result {
+  public:
+    Result(T value) : v_(std::move(value)) {}
+    Result(Failure failure) : v_(std::move(failure)) {}
+    bool ok() const { return v_.index() == 0; }
+    explicit operator bool() const { return ok(); }
+    T& value() { return std::get<0>(v_); }
+    const T& value() const { return std::get<0>(v_); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+    T& operator*() { return value(); }
+    const T& operator*() const { return value(); }
+    const Failure& failure() const { return std::get<1>(v_); }
+
+  private:
+    std::variant<T, Failure> v_;
+};
+
+template <>
+class Result<void> {
+  public:
+    Result() = default;
+    Result(Failure failure) : failure_(std::move(failure)) {}
+    bool ok() const { return failure_.kind == Fault::None; }
+    explicit operator bool() const { return ok(); }
+    const Failure& failure() const { return failure_; }
+
+  private:
+    Failure failure_;
+};
+
+using Status = Result<void>;
+
+struct Options {
+    // How long a write waits for another program's transaction to end.
+    int busyTimeoutMs = 5000;
+    // Caps the file at this many pages (0: no cap); a write past it fails as
+    // a full disk would.
+    std::int64_t maxPages = 0;
+};
+
+// Where the journal lives: $XDG_DATA_HOME/ovlanta/journal.sqlite, or
+// ~/.local/share/ovlanta/journal.sqlite when XDG_DATA_HOME is unset or not an
+// absolute path. Empty when neither that nor HOME is known.
+std::string DefaultPath();
+
+// The schema version this build writes.
+int SchemaVersion();
+
+// One open journal. A Store is used from one thread at a time; other
+// programs (and other Stores) may have the same file open.
+class Store {
+  public:
+    // Opens the journal at path. Without create a missing file is
+    // Fault::NoJournal and nothing is written anywhere; with create the file
+    // (and its missing folders) are made. An older journal is brought up to
+    // date in one transaction; a newer one opens read-only. A damaged file is
+    // reported and left byte for byte as it was.
+    static Result<Store> Open(const std::string& path, bool create, const Options& options = {});
+
+    Store(Store&&) noexcept;
+    Store& operator=(Store&&) noexcept;
+    ~Store();
+
+    const std::string& Path() const;
+    // True for a journal of a newer version: every write fails with Fault::TooNew.
+    bool ReadOnly() const;
+
+    // Inserts the entry (id 0, or an id no longer in the journal) or replaces
+    // the one with its id, in one transaction, durable when it returns ok.
+    // Fills in id, uid (when empty), createdUnix (when 0) and updatedUnix;
+    // a save that fails leaves the entry as it was, to be saved again.
+    Status Save(Entry& entry);
+    Status SetQuestion(std::int64_t id, const std::string& text);
+    Status SetNotes(std::int64_t id, const std::string& text);
+    // Removes the entries in one transaction; ids not in the journal are ignored.
+    Status Remove(const std::vector<std::int64_t>& ids);
+
+    // Newest first (by createdUnix, then id); limit <= 0 means all.
+    Result<std::vector<Summary>> Query(const Filter& filter, int limit = 0, int offset = 0) const;
+    Result<std::int64_t> Count(const Filter& filter) const;
+    Result<Entry> Load(std::int64_t id) const;
+    // How many of the filtered entries hold each card: [0] is card 1.
+    Result<std::array<int, kJournalCards>> CardCounts(const Filter& filter) const;
+
+    // Writes every entry to one JSON file, whole or not at all (a file
+    // already at path is replaced only once the new one is complete).
+    Status ExportBackup(const std::string& path) const;
+    // Adds the backup's entries whose uid the journal does not hold yet, all
+    // in one transaction; returns how many were added. A file that fails any
+    // check adds nothing and is Fault::BadBackup.
+    Result<int> ImportBackup(const std::string& path);
+
+    struct Impl;
+
+  private:
+    explicit Store(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// The backup format, apart from files: the checks ImportBackup makes on the
+// text, without a journal. Used by the fuzz target and the tests.
+Result<std::vector<Entry>> ParseBackup(const std::string& text);
+std::string WriteBackup(const std::vector<Entry>& entries);
+
+}  // namespace ovlanta::journal

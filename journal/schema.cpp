@@ -1,0 +1,115 @@
+#include "journal/schema.h"
+
+#include <string>
+
+#include "engine/card_files.h"
+#include "journal/journal.h"
+#include "journal/sqlite_db.h"
+
+namespace ovlanta::journal {
+namespace {
+
+// Version 1: the entries, their long texts and their cards. Kept as first
+// written, so that a fresh journal goes through the same steps as an old
+// one. A list of thousands of entries reads only the narrow `entry` rows:
+// the texts live in `entry_body`, and the card numbers are repeated in
+// `entry.cards` as text ("16,3,22") so the card table is not read either.
+constexpr const char* kVersion1 = R"sql(
+CREATE TABLE entry(
+  id INTEGER PRIMARY KEY,
+  uid TEXT NOT NULL UNIQUE,
+  created INTEGER NOT NULL,
+  utc_offset INTEGER NOT NULL,
+  spread_type INTEGER NOT NULL,
+  spread_caption TEXT NOT NULL,
+  question TEXT NOT NULL,
+  manual INTEGER NOT NULL,
+  updated INTEGER NOT NULL,
+  cards TEXT NOT NULL
+);
+CREATE INDEX entry_created ON entry(created, id);
+CREATE TABLE entry_body(
+  id INTEGER PRIMARY KEY REFERENCES entry(id) ON DELETE CASCADE,
+  notes TEXT NOT NULL,
+  reading TEXT NOT NULL
+);
+CREATE TABLE card(
+  entry_id INTEGER NOT NULL REFERENCES entry(id) ON DELETE CASCADE,
+  seq INTEGER NOT NULL,
+  place INTEGER NOT NULL,
+  card INTEGER NOT NULL,
+  PRIMARY KEY(entry_id, seq)
+) WITHOUT ROWID;
+CREATE INDEX card_card ON card(card, entry_id);
+)sql";
+
+// Version 2: the zone's name, and the full-text index over the question,
+// notes, card names and reading. The index reads its texts through a view
+// of the two tables (external content), so they are stored once; the store
+// updates the index in the same transaction as every write.
+constexpr const char* kVersion2 = R"sql(
+ALTER TABLE entry ADD COLUMN zone TEXT NOT NULL DEFAULT '';
+ALTER TABLE entry_body ADD COLUMN card_names TEXT NOT NULL DEFAULT '';
+UPDATE entry_body SET card_names = coalesce((
+  SELECT group_concat(ovlanta_card_name(card), ' ')
+  FROM (SELECT card FROM card WHERE entry_id = entry_body.id ORDER BY seq)), '');
+CREATE VIEW entry_search AS
+  SELECT e.id AS id, e.question AS question, b.notes AS notes, b.card_names AS card_names,
+         b.reading AS reading
+  FROM entry e JOIN entry_body b ON b.id = e.id;
+CREATE VIRTUAL TABLE entry_text USING fts5(
+  question, notes, card_names, reading,
+  content='entry_search', content_rowid='id',
+  tokenize='unicode61 remove_diacritics 2'
+);
+INSERT INTO entry_text(entry_text) VALUES('rebuild');
+)sql";
+
+constexpr const char* kSteps[kSchemaVersion] = {kVersion1, kVersion2};
+
+void CardNameFunction(sqlite3_context* context, int, sqlite3_value** args) {
+    const std::string_view name = CardName(sqlite3_value_int(args[0]));
+    sqlite3_result_text(context, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+}
+
+int RunSteps(sqlite3* db, int from) {
+    // Only the migration needs card names inside SQL; the function is not
+    // left on the connection, so no stored trigger or view can come to
+    // depend on it.
+    int rc =
+        sqlite3_create_function_v2(db, "ovlanta_card_name", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   nullptr, CardNameFunction, nullptr, nullptr, nullptr);
+    for (int version = from; rc == SQLITE_OK && version < kSchemaVersion; ++version)
+        rc = Exec(db, kSteps[version]);
+    sqlite3_create_function_v2(db, "ovlanta_card_name", 1, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                               nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    const std::string pragmas = "PRAGMA user_version=" + std::to_string(kSchemaVersion) +
+                                ";PRAGMA application_id=" + std::to_string(kApplicationId) + ";";
+    return Exec(db, pragmas.c_str());
+}
+
+}  // namespace
+
+int SchemaVersion() {
+    return kSchemaVersion;
+}
+
+int CreateSchema(sqlite3* db) {
+    return RunSteps(db, 0);
+}
+
+int Migrate(sqlite3* db, int from) {
+    return RunSteps(db, from);
+}
+
+std::string CardNamesText(const std::vector<int>& cards) {
+    std::string text;
+    for (int card : cards) {
+        if (!text.empty()) text += ' ';
+        text += CardName(card);
+    }
+    return text;
+}
+
+}  // namespace ovlanta::journal

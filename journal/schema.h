@@ -1,0 +1,26 @@
+#pragma once
+// The journal's tables, version by version, and the steps between versions.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ovlanta::journal {
+
+// Marks a file as this program's journal (PRAGMA application_id): "OVJR".
+inline constexpr std::int32_t kApplicationId = 0x4F564A52;
+inline constexpr int kSchemaVersion = 2;
+
+// Writes the newest schema into an empty database, inside the caller's
+// transaction. Returns the SQLite code.
+int CreateSchema(sqlite3* db);
+
+// Brings a journal of version `from` (1 <= from < kSchemaVersion) up to
+// date, inside the caller's transaction. Returns the SQLite code.
+int Migrate(sqlite3* db, int from);
+
+// The card names of a spread as the search index holds them.
+std::string CardNamesText(const std::vector<int>& cards);
+
+}  // namespace ovlanta::journal

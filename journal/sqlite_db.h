@@ -1,0 +1,51 @@
+#pragma once
+// Thin owners of SQLite handles and the one mapping of SQLite's result codes
+// onto the journal's faults.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "journal/journal.h"
+
+namespace ovlanta::journal {
+
+struct DbCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
+
+// A prepared statement; finalized when it goes out of scope.
+class Stmt {
+  public:
+    Stmt(sqlite3* db, std::string_view sql);
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    ~Stmt();
+
+    int prepareCode() const { return prepareCode_; }
+    Stmt& bind(int index, std::int64_t value);
+    Stmt& bind(int index, std::string_view text);
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int step();
+    void reset();
+    std::int64_t integer(int column) const;
+    std::string text(int column) const;
+
+  private:
+    sqlite3_stmt* stmt_ = nullptr;
+    int prepareCode_ = SQLITE_OK;
+    int bindCode_ = SQLITE_OK;
+};
+
+// The fault an SQLite result code (with the system errno behind it) stands for.
+Fault FaultOf(int code, int systemErrno);
+// A Failure for the last error on db: the fault, the file, and SQLite's words.
+Failure FailureOf(sqlite3* db, int code, const std::string& file);
+
+// Runs SQL without results; returns the SQLite code.
+int Exec(sqlite3* db, const char* sql);
+
+}  // namespace ovlanta::journal

@@ -1,0 +1,375 @@
+// The journal's writes and reads on an open store.
+#include <ctime>
+#include <string>
+
+#include "journal/entry_rules.h"
+#include "journal/schema.h"
+#include "journal/store_impl.h"
+
+namespace ovlanta::journal {
+namespace {
+
+std::int64_t Now() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+std::vector<int> CardNumbers(const std::vector<Card>& cards) {
+    std::vector<int> numbers;
+    numbers.reserve(cards.size());
+    for (const Card& card : cards) numbers.push_back(card.card);
+    return numbers;
+}
+
+// "16,3,22": the list's copy of the card numbers.
+std::string CardList(const std::vector<Card>& cards) {
+    std::string text;
+    for (const Card& card : cards) {
+        if (!text.empty()) text += ',';
+        text += std::to_string(card.card);
+    }
+    return text;
+}
+
+std::vector<int> ParseCardList(const std::string& text) {
+    std::vector<int> cards;
+    int number = 0;
+    for (const char c : text) {
+        if (c == ',') {
+            cards.push_back(number);
+            number = 0;
+        } else if (c >= '0' && c <= '9' && number < 1000) {
+            number = number * 10 + (c - '0');
+        }
+    }
+    if (!text.empty()) cards.push_back(number);
+    return cards;
+}
+
+constexpr const char* kEntryColumns =
+    "e.id, e.uid, e.created, e.utc_offset, e.zone, e.spread_type, e.spread_caption, e.question, "
+    "b.notes, b.reading, e.manual, e.updated";
+
+}  // namespace
+
+Store::Store(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Store::Store(Store&&) noexcept = default;
+Store& Store::operator=(Store&&) noexcept = default;
+Store::~Store() = default;
+
+const std::string& Store::Path() const {
+    return impl_->path;
+}
+bool Store::ReadOnly() const {
+    return impl_->readOnly;
+}
+
+namespace {
+
+int Done(int rc) {
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int RunWithId(sqlite3* db, const char* sql, std::int64_t id) {
+    Stmt stmt(db, sql);
+    stmt.bind(1, id);
+    return Done(stmt.step());
+}
+
+// The full-text index holds what the view shows; an entry's terms are
+// taken out before its texts change and put back after.
+int IndexRemove(sqlite3* db, std::int64_t id) {
+    return RunWithId(db,
+                     "INSERT INTO entry_text(entry_text, rowid, question, notes, card_names, "
+                     "reading) SELECT 'delete', id, question, notes, card_names, reading "
+                     "FROM entry_search WHERE id = ?1",
+                     id);
+}
+
+int IndexAdd(sqlite3* db, std::int64_t id) {
+    return RunWithId(db,
+                     "INSERT INTO entry_text(rowid, question, notes, card_names, reading) "
+                     "SELECT id, question, notes, card_names, reading FROM entry_search "
+                     "WHERE id = ?1",
+                     id);
+}
+
+void BindRow(Stmt& stmt, const Entry& entry) {
+    stmt.bind(2, entry.uid)
+        .bind(3, entry.createdUnix)
+        .bind(4, std::int64_t{entry.utcOffsetMinutes})
+        .bind(5, entry.zone)
+        .bind(6, std::int64_t{entry.spreadType})
+        .bind(7, entry.spreadCaption)
+        .bind(8, entry.question)
+        .bind(9, std::int64_t{entry.manual ? 1 : 0})
+        .bind(10, entry.updatedUnix)
+        .bind(11, CardList(entry.cards));
+}
+
+void BindBody(Stmt& stmt, const Entry& entry) {
+    stmt.bind(1, entry.id)
+        .bind(2, entry.notes)
+        .bind(3, entry.reading)
+        .bind(4, CardNamesText(CardNumbers(entry.cards)));
+}
+
+}  // namespace
+
+int WriteEntry(sqlite3* db, Entry& entry, bool exists) {
+    int rc = SQLITE_OK;
+    if (exists) {
+        rc = IndexRemove(db, entry.id);
+        if (rc != SQLITE_OK) return rc;
+        Stmt row(db,
+                 "UPDATE entry SET uid = ?2, created = ?3, utc_offset = ?4, zone = ?5, "
+                 "spread_type = ?6, spread_caption = ?7, question = ?8, manual = ?9, "
+                 "updated = ?10, cards = ?11 WHERE id = ?1");
+        row.bind(1, entry.id);
+        BindRow(row, entry);
+        rc = Done(row.step());
+        if (rc != SQLITE_OK) return rc;
+        Stmt body(db,
+                  "UPDATE entry_body SET notes = ?2, reading = ?3, card_names = ?4 WHERE id = ?1");
+        BindBody(body, entry);
+        rc = Done(body.step());
+        if (rc == SQLITE_OK) rc = RunWithId(db, "DELETE FROM card WHERE entry_id = ?1", entry.id);
+    } else {
+        Stmt row(db,
+                 "INSERT INTO entry(id, uid, created, utc_offset, zone, spread_type, "
+                 "spread_caption, question, manual, updated, cards) "
+                 "VALUES (NULL, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+        BindRow(row, entry);
+        rc = Done(row.step());
+        if (rc != SQLITE_OK) return rc;
+        entry.id = sqlite3_last_insert_rowid(db);
+        Stmt body(db,
+                  "INSERT INTO entry_body(id, notes, reading, card_names) VALUES (?1, ?2, ?3, ?4)");
+        BindBody(body, entry);
+        rc = Done(body.step());
+    }
+    if (rc != SQLITE_OK) return rc;
+    Stmt card(db, "INSERT INTO card(entry_id, seq, place, card) VALUES (?1, ?2, ?3, ?4)");
+    for (std::size_t i = 0; i < entry.cards.size(); ++i) {
+        card.reset();
+        card.bind(1, entry.id)
+            .bind(2, static_cast<std::int64_t>(i))
+            .bind(3, std::int64_t{entry.cards[i].place})
+            .bind(4, std::int64_t{entry.cards[i].card});
+        rc = Done(card.step());
+        if (rc != SQLITE_OK) return rc;
+    }
+    return IndexAdd(db, entry.id);
+}
+
+Status Store::Save(Entry& entry) {
+    const std::string why = CheckEntry(entry, false);
+    if (!why.empty()) return Failure{Fault::Invalid, impl_->path, why};
+    const Entry before = entry;
+    sqlite3* db = impl_->db.get();
+    Status saved = impl_->Write([&]() -> Failure {
+        entry.updatedUnix = Now();
+        if (entry.createdUnix == 0) entry.createdUnix = entry.updatedUnix;
+        std::string storedUid;
+        if (entry.id != 0) {
+            Stmt find(db, "SELECT uid FROM entry WHERE id = ?1");
+            find.bind(1, entry.id);
+            const int rc = find.step();
+            if (rc == SQLITE_ROW)
+                storedUid = find.text(0);
+            else if (rc != SQLITE_DONE)
+                return impl_->Fail(rc);
+        }
+        if (!storedUid.empty()) {
+            entry.uid = storedUid;  // an entry keeps the uid it was made with
+        } else {
+            // New, or removed meanwhile (by another window or program): the
+            // reading is kept as a new entry rather than lost.
+            if (entry.uid.empty()) entry.uid = NewUid();
+            if (entry.uid.empty()) return Failure{Fault::Io, impl_->path, "no random source"};
+        }
+        const int rc = WriteEntry(db, entry, !storedUid.empty());
+        return rc == SQLITE_OK ? Failure{} : impl_->Fail(rc);
+    });
+    if (!saved) {
+        // A save that did not happen leaves the entry as it was, so that
+        // saving it again once the cause is gone does the same thing.
+        entry = before;
+    }
+    return saved;
+}
+
+namespace {
+
+Status SetText(Store::Impl& impl, std::int64_t id, const char* column, const std::string& value,
+               std::size_t maxBytes) {
+    Entry probe;  // reuse the entry rules for the one field
+    probe.spreadType = 9;
+    if (std::string_view(column) == "question")
+        probe.question = value;
+    else
+        probe.notes = value;
+    const std::string why = value.size() > maxBytes ? "too long" : CheckEntry(probe, false);
+    if (!why.empty()) return Failure{Fault::Invalid, impl.path, why};
+    sqlite3* db = impl.db.get();
+    const bool inBody = std::string_view(column) == "notes";
+    return impl.Write([&]() -> Failure {
+        Stmt find(db, "SELECT 1 FROM entry WHERE id = ?1");
+        find.bind(1, id);
+        int rc = find.step();
+        if (rc == SQLITE_DONE)
+            return Failure{Fault::NoEntry, impl.path, "no entry " + std::to_string(id)};
+        if (rc != SQLITE_ROW) return impl.Fail(rc);
+        rc = IndexRemove(db, id);
+        if (rc == SQLITE_OK) {
+            Stmt text(db, std::string("UPDATE ") + (inBody ? "entry_body" : "entry") + " SET " +
+                              column + " = ?2 WHERE id = ?1");
+            text.bind(1, id).bind(2, value);
+            rc = Done(text.step());
+        }
+        if (rc == SQLITE_OK) {
+            Stmt stamp(db, "UPDATE entry SET updated = ?2 WHERE id = ?1");
+            stamp.bind(1, id).bind(2, Now());
+            rc = Done(stamp.step());
+        }
+        if (rc == SQLITE_OK) rc = IndexAdd(db, id);
+        return rc == SQLITE_OK ? Failure{} : impl.Fail(rc);
+    });
+}
+
+}  // namespace
+
+Status Store::SetQuestion(std::int64_t id, const std::string& text) {
+    return SetText(*impl_, id, "question", text, kMaxQuestionBytes);
+}
+
+Status Store::SetNotes(std::int64_t id, const std::string& text) {
+    return SetText(*impl_, id, "notes", text, kMaxNotesBytes);
+}
+
+Status Store::Remove(const std::vector<std::int64_t>& ids) {
+    return impl_->Write([&]() -> Failure {
+        sqlite3* db = impl_->db.get();
+        for (const std::int64_t id : ids) {
+            int rc = IndexRemove(db, id);
+            for (const char* sql :
+                 {"DELETE FROM card WHERE entry_id = ?1", "DELETE FROM entry_body WHERE id = ?1",
+                  "DELETE FROM entry WHERE id = ?1"}) {
+                if (rc == SQLITE_OK) rc = RunWithId(db, sql, id);
+            }
+            if (rc != SQLITE_OK) return impl_->Fail(rc);
+        }
+        return {};
+    });
+}
+
+Result<std::vector<Summary>> Store::Query(const Filter& filter, int limit, int offset) const {
+    const FilterSql sql = BuildFilter(filter);
+    std::vector<Summary> rows;
+    Status read = impl_->Read([&]() -> Failure {
+        Stmt stmt(impl_->db.get(),
+                  "SELECT e.id, e.created, e.utc_offset, e.spread_type, e.spread_caption, "
+                  "e.question, e.manual, e.cards FROM entry e WHERE " +
+                      sql.where + " ORDER BY e.created DESC, e.id DESC LIMIT ?6 OFFSET ?7");
+        sql.Bind(stmt);
+        stmt.bind(6, std::int64_t{limit > 0 ? limit : -1}).bind(7, std::int64_t{offset});
+        int rc = SQLITE_ROW;
+        while ((rc = stmt.step()) == SQLITE_ROW) {
+            Summary s;
+            s.id = stmt.integer(0);
+            s.createdUnix = stmt.integer(1);
+            s.utcOffsetMinutes = static_cast<int>(stmt.integer(2));
+            s.spreadType = static_cast<int>(stmt.integer(3));
+            s.spreadCaption = stmt.text(4);
+            s.question = stmt.text(5);
+            s.manual = stmt.integer(6) != 0;
+            s.cards = ParseCardList(stmt.text(7));
+            rows.push_back(std::move(s));
+        }
+        return rc == SQLITE_DONE ? Failure{} : impl_->Fail(rc);
+    });
+    if (!read) return read.failure();
+    return rows;
+}
+
+Result<std::int64_t> Store::Count(const Filter& filter) const {
+    const FilterSql sql = BuildFilter(filter);
+    std::int64_t count = 0;
+    Status read = impl_->Read([&]() -> Failure {
+        Stmt stmt(impl_->db.get(), "SELECT count(*) FROM entry e WHERE " + sql.where);
+        sql.Bind(stmt);
+        const int rc = stmt.step();
+        if (rc != SQLITE_ROW) return impl_->Fail(rc);
+        count = stmt.integer(0);
+        return {};
+    });
+    if (!read) return read.failure();
+    return count;
+}
+
+Result<std::array<int, kJournalCards>> Store::CardCounts(const Filter& filter) const {
+    const FilterSql sql = BuildFilter(filter);
+    std::array<int, kJournalCards> counts{};
+    Status read = impl_->Read([&]() -> Failure {
+        // Counted from the list's copy of the cards: one narrow row per
+        // entry instead of a join over every card drawn.
+        Stmt stmt(impl_->db.get(), "SELECT e.cards FROM entry e WHERE " + sql.where);
+        sql.Bind(stmt);
+        int rc = SQLITE_ROW;
+        while ((rc = stmt.step()) == SQLITE_ROW) {
+            for (const int card : ParseCardList(stmt.text(0))) {
+                if (card >= 1 && card <= kJournalCards)
+                    ++counts[static_cast<std::size_t>(card - 1)];
+            }
+        }
+        return rc == SQLITE_DONE ? Failure{} : impl_->Fail(rc);
+    });
+    if (!read) return read.failure();
+    return counts;
+}
+
+// Reads the entry the statement's current row holds (kEntryColumns) and its
+// cards. The caller holds a read transaction.
+int ReadEntry(sqlite3* db, Stmt& row, Entry& e) {
+    e.id = row.integer(0);
+    e.uid = row.text(1);
+    e.createdUnix = row.integer(2);
+    e.utcOffsetMinutes = static_cast<int>(row.integer(3));
+    e.zone = row.text(4);
+    e.spreadType = static_cast<int>(row.integer(5));
+    e.spreadCaption = row.text(6);
+    e.question = row.text(7);
+    e.notes = row.text(8);
+    e.reading = row.text(9);
+    e.manual = row.integer(10) != 0;
+    e.updatedUnix = row.integer(11);
+    Stmt cards(db, "SELECT place, card FROM card WHERE entry_id = ?1 ORDER BY seq");
+    cards.bind(1, e.id);
+    int rc = SQLITE_ROW;
+    while ((rc = cards.step()) == SQLITE_ROW) {
+        e.cards.push_back({static_cast<int>(cards.integer(0)), static_cast<int>(cards.integer(1))});
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+std::string EntrySelect(const char* tail) {
+    return std::string("SELECT ") + kEntryColumns +
+           " FROM entry e JOIN entry_body b ON b.id = e.id " + tail;
+}
+
+Result<Entry> Store::Load(std::int64_t id) const {
+    Entry entry;
+    Status read = impl_->Read([&]() -> Failure {
+        Stmt stmt(impl_->db.get(), EntrySelect("WHERE e.id = ?1"));
+        stmt.bind(1, id);
+        int rc = stmt.step();
+        if (rc == SQLITE_DONE)
+            return Failure{Fault::NoEntry, impl_->path, "no entry " + std::to_string(id)};
+        if (rc != SQLITE_ROW) return impl_->Fail(rc);
+        rc = ReadEntry(impl_->db.get(), stmt, entry);
+        return rc == SQLITE_OK ? Failure{} : impl_->Fail(rc);
+    });
+    if (!read) return read.failure();
+    return entry;
+}
+
+}  // namespace ovlanta::journal

@@ -1,0 +1,87 @@
+#pragma once
+// The store's state, shared by the files that make up Store.
+#include <sqlite3.h>
+
+#include <string>
+
+#include "journal/journal.h"
+#include "journal/sqlite_db.h"
+
+namespace ovlanta::journal {
+
+struct Store::Impl {
+    std::string path;
+    DbHandle db;
+    bool readOnly = false;
+    // Set once SQLite reports the file damaged: from then on nothing is
+    // written to it, so the damage stays as it was found.
+    bool damaged = false;
+
+    // A Failure for an SQLite code on this journal; notes damage.
+    Failure Fail(int code);
+    // Runs body inside BEGIN IMMEDIATE ... COMMIT; body returns a Failure
+    // whose kind is None on success. Any failure rolls the whole write back.
+    template <typename Body>
+    Status Write(Body body);
+    // A deferred read transaction, so that several statements see one state.
+    template <typename Body>
+    Status Read(Body body) const;
+};
+
+template <typename Body>
+Status Store::Impl::Write(Body body) {
+    if (readOnly) return Failure{Fault::TooNew, path, "written by a newer version"};
+    if (damaged) return Failure{Fault::Damaged, path, "the file was found damaged"};
+    int rc = Exec(db.get(), "BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK) return Fail(rc);
+    Failure failure = body();
+    if (failure.kind == Fault::None) {
+        rc = Exec(db.get(), "COMMIT");
+        if (rc != SQLITE_OK) failure = Fail(rc);
+    }
+    if (failure.kind != Fault::None) {
+        if (sqlite3_get_autocommit(db.get()) == 0) Exec(db.get(), "ROLLBACK");
+        return failure;
+    }
+    return {};
+}
+
+template <typename Body>
+Status Store::Impl::Read(Body body) const {
+    auto* self = const_cast<Impl*>(this);
+    int rc = Exec(db.get(), "BEGIN");
+    if (rc != SQLITE_OK) return self->Fail(rc);
+    Failure failure = body();
+    if (failure.kind == Fault::None) {
+        rc = Exec(db.get(), "COMMIT");
+        if (rc != SQLITE_OK) failure = self->Fail(rc);
+    }
+    if (failure.kind != Fault::None) {
+        if (sqlite3_get_autocommit(db.get()) == 0) Exec(db.get(), "ROLLBACK");
+        return failure;
+    }
+    return {};
+}
+
+// Writes an entry: its rows, cards and search terms (a new one gets its
+// id); reads the entry in the current row of an EntrySelect statement and
+// its cards. Each inside the caller's transaction; each returns the SQLite
+// code.
+int WriteEntry(sqlite3* db, Entry& entry, bool exists);
+int ReadEntry(sqlite3* db, Stmt& row, Entry& entry);
+std::string EntrySelect(const char* tail);
+
+// The WHERE clause and its bound values for a filter over `entry e`.
+struct FilterSql {
+    std::string where;
+    std::string match;  // the full-text query, empty when none
+    const Filter* filter = nullptr;
+    // Binds the filter's values from index 1 on; returns the next free index.
+    int Bind(Stmt& stmt) const;
+};
+FilterSql BuildFilter(const Filter& filter);
+// The user's words as an FTS5 query: every word a quoted prefix, all
+// required; nothing the user types can act as query syntax.
+std::string MatchQuery(const std::string& text);
+
+}  // namespace ovlanta::journal

@@ -1,0 +1,279 @@
+// Opening a journal: the file checks made before SQLite touches the file,
+// the atomic making of a new journal, and bringing an old one up to date.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "journal/entry_rules.h"
+#include "journal/schema.h"
+#include "journal/store_impl.h"
+
+namespace ovlanta::journal {
+namespace {
+
+Fault FaultOfErrno(int err) {
+    switch (err) {
+        case ENOENT:
+        case ENOTDIR:
+            return Fault::FolderMissing;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return Fault::ReadOnly;
+        case ENOSPC:
+        case EDQUOT:
+            return Fault::DiskFull;
+        case EISDIR:
+            return Fault::IsFolder;
+        default:
+            return Fault::Io;
+    }
+}
+
+Failure ErrnoFailure(int err, const std::string& file) {
+    return {FaultOfErrno(err), file, std::strerror(err)};
+}
+
+std::string Folder(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// mkdir -p for the folder the journal goes in.
+Status MakeFolders(const std::string& folder) {
+    struct stat st {};
+    if (stat(folder.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode)) return Failure{Fault::FolderMissing, folder, "not a folder"};
+        return {};
+    }
+    if (errno != ENOENT) return ErrnoFailure(errno, folder);
+    const std::string parent = Folder(folder);
+    if (parent != folder) {
+        Status made = MakeFolders(parent);
+        if (!made) return made;
+    }
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return ErrnoFailure(errno, folder);
+    return {};
+}
+
+Status SyncPath(const std::string& path, int flags) {
+    const int fd = open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return ErrnoFailure(errno, path);
+    const int rc = fsync(fd);
+    const int err = errno;
+    close(fd);
+    if (rc != 0) return ErrnoFailure(err, path);
+    return {};
+}
+
+std::uint32_t BigEndian(const unsigned char* p, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+// Reads the database header without SQLite, so that a file which is not a
+// journal, or is cut short, is refused before anything could write to it.
+Status CheckHeader(const std::string& path, off_t size) {
+    if (size == 0) return Failure{Fault::Damaged, path, "the file is empty"};
+    std::array<unsigned char, 100> header{};
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return ErrnoFailure(errno, path);
+    const ssize_t got = pread(fd, header.data(), header.size(), 0);
+    const int err = errno;
+    close(fd);
+    if (got < 0) return ErrnoFailure(err, path);
+    static constexpr char kMagic[] = "SQLite format 3";  // with its NUL: 16 bytes
+    if (got < static_cast<ssize_t>(header.size()) || std::memcmp(header.data(), kMagic, 16) != 0)
+        return Failure{Fault::Damaged, path, "not an SQLite database"};
+    std::uint32_t pageSize = BigEndian(&header[16], 2);
+    if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return Failure{Fault::Damaged, path, "not an SQLite database"};
+    const std::uint32_t changeCounter = BigEndian(&header[24], 4);
+    const std::uint32_t pages = BigEndian(&header[28], 4);
+    const std::uint32_t validFor = BigEndian(&header[92], 4);
+    // A write-ahead log may hold pages the file does not have yet (a
+    // checkpoint cut short); SQLite recovers from it. Without one, the file
+    // must be as long as its header says.
+    struct stat wal {};
+    const bool hasLog = stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
+    if (!hasLog && validFor == changeCounter && pages > 0 &&
+        static_cast<std::uint64_t>(size) < std::uint64_t{pages} * pageSize) {
+        return Failure{Fault::Damaged, path,
+                       "truncated: " + std::to_string(size) + " of " +
+                           std::to_string(std::uint64_t{pages} * pageSize) + " bytes"};
+    }
+    return {};
+}
+
+// Makes a new journal beside path under a temporary name and links it into
+// place, so that the journal's name never stands for a half-made file. If
+// another program made one first, theirs is kept.
+Status CreateJournal(const std::string& path) {
+    const std::string temp = path + ".new-" + NewUid().substr(0, 12);
+    const auto removeTemp = [&] {
+        unlink(temp.c_str());
+        unlink((temp + "-wal").c_str());
+        unlink((temp + "-shm").c_str());
+        unlink((temp + "-journal").c_str());
+    };
+    sqlite3* raw = nullptr;
+    int rc =
+        sqlite3_open_v2(temp.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    DbHandle db(raw);
+    if (rc == SQLITE_OK) rc = Exec(db.get(), "PRAGMA journal_mode=WAL;PRAGMA synchronous=FULL");
+    if (rc == SQLITE_OK) rc = Exec(db.get(), "BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK) rc = CreateSchema(db.get());
+    if (rc == SQLITE_OK) rc = Exec(db.get(), "COMMIT");
+    if (rc != SQLITE_OK) {
+        Failure failure = FailureOf(db.get(), rc, path);
+        db.reset();
+        removeTemp();
+        return failure;
+    }
+    db.reset();  // the last connection's close checkpoints the log into the file
+    Status synced = SyncPath(temp, O_RDONLY);
+    if (!synced) {
+        removeTemp();
+        return Failure{synced.failure().kind, path, synced.failure().detail};
+    }
+    if (link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST) {
+        Failure failure = ErrnoFailure(errno, path);
+        removeTemp();
+        return failure;
+    }
+    removeTemp();
+    return SyncPath(Folder(path), O_RDONLY | O_DIRECTORY);
+}
+
+int ReadPragma(sqlite3* db, const char* sql, std::int64_t& value) {
+    Stmt stmt(db, sql);
+    const int rc = stmt.step();
+    if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;
+    value = stmt.integer(0);
+    return SQLITE_OK;
+}
+
+// The tables a journal of the version must have, read at their roots:
+// missing ones mean the file is not a journal, unreadable ones that it is
+// damaged. Made before anything is written to the file.
+int CheckTables(sqlite3* db, std::int64_t version) {
+    const bool fullText = version >= 2;
+    const std::string entry = std::string("SELECT id, uid, created, utc_offset, spread_type, ") +
+                              "spread_caption, question, manual, updated, cards" +
+                              (fullText ? ", zone" : "") + " FROM entry LIMIT 1";
+    const std::string body = std::string("SELECT id, notes, reading") +
+                             (fullText ? ", card_names" : "") + " FROM entry_body LIMIT 1";
+    std::vector<std::string> queries = {entry, body,
+                                        "SELECT entry_id, seq, place, card FROM card LIMIT 1"};
+    if (fullText) {
+        queries.emplace_back(
+            "SELECT id, question, notes, card_names, reading FROM entry_search "
+            "LIMIT 1");
+        queries.emplace_back("SELECT rowid FROM entry_text LIMIT 1");
+    }
+    for (const std::string& sql : queries) {
+        Stmt stmt(db, sql);
+        const int rc = stmt.step();
+        if ((rc & 0xff) == SQLITE_ERROR) return SQLITE_CORRUPT;  // no such table or column
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return rc;
+    }
+    return SQLITE_OK;
+}
+
+}  // namespace
+
+Failure Store::Impl::Fail(int code) {
+    Failure failure = FailureOf(db.get(), code, path);
+    if (failure.kind == Fault::Damaged) damaged = true;
+    return failure;
+}
+
+Result<Store> Store::Open(const std::string& path, bool create, const Options& options) {
+    if (path.empty()) return Failure{Fault::FolderMissing, path, "no data folder is known"};
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        const int err = errno;
+        if (err != ENOENT) return ErrnoFailure(err, path);
+        if (!create) return Failure{Fault::NoJournal, path, "no journal yet"};
+        Status made = MakeFolders(Folder(path));
+        if (made) made = CreateJournal(path);
+        if (!made) return made.failure();
+        if (stat(path.c_str(), &st) != 0) return ErrnoFailure(errno, path);
+    }
+    if (S_ISDIR(st.st_mode))
+        return Failure{Fault::IsFolder, path, "a folder has the journal's name"};
+    if (!S_ISREG(st.st_mode)) return Failure{Fault::Io, path, "not a regular file"};
+    Status header = CheckHeader(path, st.st_size);
+    if (!header) return header.failure();
+
+    auto impl = std::make_unique<Impl>();
+    impl->path = path;
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    impl->db.reset(raw);
+    if (rc != SQLITE_OK) return FailureOf(impl->db.get(), rc, path);
+    sqlite3* db = impl->db.get();
+    if (sqlite3_db_readonly(db, "main") == 1)
+        return Failure{Fault::ReadOnly, path, "the file cannot be written"};
+    sqlite3_busy_timeout(db, options.busyTimeoutMs);
+    rc = Exec(db, "PRAGMA cell_size_check=ON;PRAGMA foreign_keys=ON;PRAGMA synchronous=FULL");
+    if (rc == SQLITE_OK && options.maxPages > 0)
+        rc = Exec(db, ("PRAGMA max_page_count=" + std::to_string(options.maxPages)).c_str());
+    if (rc != SQLITE_OK) return impl->Fail(rc);
+
+    std::int64_t appId = 0;
+    std::int64_t version = 0;
+    rc = ReadPragma(db, "PRAGMA application_id", appId);
+    if (rc == SQLITE_OK) rc = ReadPragma(db, "PRAGMA user_version", version);
+    if (rc != SQLITE_OK) return impl->Fail(rc);
+    if (appId != kApplicationId || version < 1)
+        return Failure{Fault::Damaged, path, "an SQLite database, but not a journal"};
+
+    rc = CheckTables(db, std::min<std::int64_t>(version, kSchemaVersion));
+    if (rc != SQLITE_OK) {
+        Failure failure = impl->Fail(rc);
+        if (failure.kind == Fault::Damaged && version > kSchemaVersion) {
+            failure = {Fault::TooNew, path,
+                       "written by a newer version, in a form this one cannot read"};
+        } else if (failure.kind == Fault::Damaged) {
+            failure.detail = "the journal's tables are not whole";
+        }
+        return failure;
+    }
+    if (version > kSchemaVersion) {
+        // A newer program's journal: read what can be read, write nothing.
+        impl->readOnly = true;
+        rc = Exec(db, "PRAGMA query_only=ON");
+    } else {
+        // Switching to the log rewrites the header; only for a file that
+        // passed the checks above.
+        Stmt mode(db, "PRAGMA journal_mode=WAL");
+        rc = mode.step();
+        rc = rc == SQLITE_ROW ? SQLITE_OK : rc;
+    }
+    if (rc != SQLITE_OK) return impl->Fail(rc);
+    if (version < kSchemaVersion) {
+        Status migrated = impl->Write([&]() -> Failure {
+            std::int64_t now = 0;  // another program may have migrated meanwhile
+            int code = ReadPragma(db, "PRAGMA user_version", now);
+            if (code == SQLITE_OK && now < kSchemaVersion)
+                code = Migrate(db, static_cast<int>(now));
+            return code == SQLITE_OK ? Failure{} : impl->Fail(code);
+        });
+        if (!migrated) return migrated.failure();
+    }
+    return Store(std::move(impl));
+}
+
+}  // namespace ovlanta::journal

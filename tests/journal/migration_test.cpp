@@ -1,0 +1,106 @@
+// Journals written by every earlier version open, are brought up to date in
+// place, and lose nothing on the way.
+#include <map>
+
+#include "journal_fixture.h"
+
+namespace ovlanta::journal::test {
+namespace {
+
+// What each earlier version wrote, as that version wrote it: its tables and
+// two entries (16 "Башня" and 1 "Маг" among the cards). Spelled out here, not
+// taken from the library, so that a change to the library's steps cannot
+// change what an old file looks like.
+const std::map<int, std::string>& OldJournals() {
+    static const std::map<int, std::string> journals = {
+        {1, R"sql(
+PRAGMA application_id=1331055186;
+CREATE TABLE entry(
+  id INTEGER PRIMARY KEY, uid TEXT NOT NULL UNIQUE, created INTEGER NOT NULL,
+  utc_offset INTEGER NOT NULL, spread_type INTEGER NOT NULL, spread_caption TEXT NOT NULL,
+  question TEXT NOT NULL, manual INTEGER NOT NULL, updated INTEGER NOT NULL,
+  cards TEXT NOT NULL);
+CREATE INDEX entry_created ON entry(created, id);
+CREATE TABLE entry_body(
+  id INTEGER PRIMARY KEY REFERENCES entry(id) ON DELETE CASCADE,
+  notes TEXT NOT NULL, reading TEXT NOT NULL);
+CREATE TABLE card(
+  entry_id INTEGER NOT NULL REFERENCES entry(id) ON DELETE CASCADE,
+  seq INTEGER NOT NULL, place INTEGER NOT NULL, card INTEGER NOT NULL,
+  PRIMARY KEY(entry_id, seq)) WITHOUT ROWID;
+CREATE INDEX card_card ON card(card, entry_id);
+INSERT INTO entry VALUES(1, '0123456789abcdef0123456789abcdef', 1600000000, 180, 9,
+  'Общий расклад', 'Старый вопрос', 0, 1600000100, '16,3');
+INSERT INTO entry_body VALUES(1, 'Старые заметки', 'Текст о переменах');
+INSERT INTO card VALUES(1, 0, 5, 16), (1, 1, 2, 3);
+INSERT INTO entry VALUES(2, 'fedcba9876543210fedcba9876543210', 1600003600, 180, 5,
+  'Расклад на работу', '', 1, 1600003600, '1');
+INSERT INTO entry_body VALUES(2, '', 'Маг');
+INSERT INTO card VALUES(2, 0, 1, 1);
+PRAGMA user_version=1;
+)sql"},
+    };
+    return journals;
+}
+
+TEST(OldJournals, EveryEarlierVersionHasAJournalHere) {
+    // A new schema version needs the journal of the version before it here,
+    // or the test below would not try the new step.
+    for (int version = 1; version < SchemaVersion(); ++version)
+        EXPECT_TRUE(OldJournals().count(version)) << "no journal of version " << version;
+}
+
+using MigrationTest = JournalTest;
+
+TEST_F(MigrationTest, EachEarlierVersionOpensUpToDateWithEverythingKept) {
+    for (const auto& [version, sql] : OldJournals()) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        const std::string path = Path("v" + std::to_string(version) + ".sqlite");
+        RawExec(path, sql);
+        {
+            Store store = OpenOrDie(path, false);
+            EXPECT_FALSE(store.ReadOnly());
+            Result<Entry> first = store.Load(1);
+            ASSERT_TRUE(first);
+            EXPECT_EQ(first->uid, "0123456789abcdef0123456789abcdef");
+            EXPECT_EQ(first->createdUnix, 1600000000);
+            EXPECT_EQ(first->utcOffsetMinutes, 180);
+            EXPECT_EQ(first->spreadCaption, "Общий расклад");
+            EXPECT_EQ(first->question, "Старый вопрос");
+            EXPECT_EQ(first->notes, "Старые заметки");
+            EXPECT_EQ(first->cards, (std::vector<Card>{{5, 16}, {2, 3}}));
+            EXPECT_TRUE(store.Load(2)->manual);
+            // The old entries are searchable, by their texts and card names.
+            EXPECT_EQ(store.Count({"перемен"}).value(), 1);
+            EXPECT_EQ(store.Count({"башня"}).value(), 1);
+            EXPECT_EQ(store.Count({"маг"}).value(), 1);
+            EXPECT_EQ(store.Count({"заметки"}).value(), 1);
+            // And new ones go in beside them.
+            Entry e = MakeEntry(9, 1, 16);
+            ASSERT_TRUE(store.Save(e));
+            EXPECT_EQ(store.Count({"башня"}).value(), 2);
+        }
+        EXPECT_EQ(RawQueryText(path, "PRAGMA user_version"), std::to_string(SchemaVersion()));
+        EXPECT_EQ(RawQueryText(path, "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(RawQueryText(path, "PRAGMA journal_mode"), "wal");
+        // A second open finds nothing left to do.
+        Store again = OpenOrDie(path, false);
+        EXPECT_EQ(again.Count({}).value(), 3);
+    }
+}
+
+TEST_F(MigrationTest, AFailedMigrationLeavesTheOldJournalAsItWas) {
+    const std::string path = Path();
+    RawExec(path, OldJournals().at(1));
+    // Something in the way of the step: a table with the name it creates.
+    RawExec(path, "CREATE TABLE entry_text(x)");
+    Result<Store> store = Store::Open(path, false);
+    ASSERT_FALSE(store);
+    EXPECT_EQ(store.failure().file, path);
+    EXPECT_EQ(RawQueryText(path, "PRAGMA user_version"), "1");
+    EXPECT_EQ(RawQueryText(path, "SELECT count(*) FROM entry"), "2");
+    EXPECT_EQ(RawQueryText(path, "SELECT count(*) FROM pragma_table_info('entry')"), "10");
+}
+
+}  // namespace
+}  // namespace ovlanta::journal::test

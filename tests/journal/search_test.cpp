@@ -1,0 +1,146 @@
+// Finding entries: words as typed, spread type, card, dates, and the card
+// counts over what the filter keeps.
+#include <set>
+
+#include "journal_fixture.h"
+
+namespace ovlanta::journal::test {
+namespace {
+
+class SearchTest : public JournalTest {
+  protected:
+    void SetUp() override {
+        JournalTest::SetUp();
+        store_.emplace(OpenOrDie(Path()));
+        // 16 is "Башня", 1 "Маг", 22 "Шут".
+        tower_ = Add(9, {{1, 16}, {2, 3}}, 1000, "Что меня ждёт?", "", "Текст про перемены");
+        magus_ = Add(5, {{4, 1}}, 2000, "Работа", "Заметка: ПЕРЕЕЗД в мае", "Маг говорит");
+        fool_ = Add(9, {{1, 22}, {2, 16}}, 3000, "", "", "Шут и Башня рядом \"в кавычках\"");
+    }
+    std::int64_t Add(int type, std::vector<Card> cards, std::int64_t created, std::string question,
+                     std::string notes, std::string reading) {
+        Entry e;
+        e.spreadType = type;
+        e.spreadCaption = "Тип " + std::to_string(type);
+        e.cards = std::move(cards);
+        e.createdUnix = created;
+        e.question = std::move(question);
+        e.notes = std::move(notes);
+        e.reading = std::move(reading);
+        EXPECT_TRUE(store_->Save(e));
+        return e.id;
+    }
+    std::set<std::int64_t> Found(const Filter& filter) {
+        Result<std::vector<Summary>> rows = store_->Query(filter);
+        EXPECT_TRUE(rows) << (rows ? "" : rows.failure().detail);
+        std::set<std::int64_t> ids;
+        if (rows) {
+            for (const Summary& s : *rows) ids.insert(s.id);
+            EXPECT_EQ(static_cast<std::int64_t>(ids.size()), store_->Count(filter).value());
+        }
+        return ids;
+    }
+    std::optional<Store> store_;
+    std::int64_t tower_ = 0, magus_ = 0, fool_ = 0;
+};
+
+TEST_F(SearchTest, WordsMatchAnyCaseAsPrefixesInEveryText) {
+    const std::vector<std::pair<std::string, std::set<std::int64_t>>> rows = {
+        {"башня", {tower_, fool_}},     // a card's name, lower case
+        {"БАШНЯ", {tower_, fool_}},     // upper case
+        {"баш", {tower_, fool_}},       // as typed so far
+        {"ждёт", {tower_}},             // the question
+        {"переезд", {magus_}},          // the notes, written in capitals
+        {"перемен", {tower_}},          // the reading
+        {"маг", {magus_}},              // card name and reading
+        {"шут башня", {fool_}},         // every word must match
+        {"  шут   ", {fool_}},          // spaces around
+        {"«башня»", {tower_, fool_}},   // Russian quotes part words
+        {"колесо", {}},                 // a card not drawn
+        {"", {tower_, magus_, fool_}},  // no words: everything
+    };
+    for (const auto& [text, expected] : rows) EXPECT_EQ(Found({text}), expected) << text;
+}
+
+TEST_F(SearchTest, NothingTypedActsAsQuerySyntax) {
+    // Each would be an error or an operator if passed to FTS5 as it is.
+    const std::vector<std::pair<std::string, std::set<std::int64_t>>> rows = {
+        {"\"", {tower_, magus_, fool_}},
+        {"\"кавычках", {fool_}},
+        {"башня OR маг", {}},  // OR is a word here, found nowhere
+        {"NOT", {}},
+        {"шут AND", {}},
+        {"ба*", {tower_, fool_}},
+        {"(башня", {tower_, fool_}},
+        {"question:работа", {}},  // no column filters: both words required
+        {"^маг", {magus_}},
+        {"NEAR(шут башня)", {}},
+        {"'; DROP TABLE entry; --", {}},
+        {"\xFF\xFE", {}},  // not UTF-8: no match, no error
+    };
+    for (const auto& [text, expected] : rows) EXPECT_EQ(Found({text}), expected) << text;
+    EXPECT_EQ(Found({}).size(), 3u) << "the journal is intact";
+}
+
+TEST_F(SearchTest, FiltersNarrowTogether) {
+    const std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    const std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    struct Row {
+        const char* name;
+        Filter filter;
+        std::set<std::int64_t> expected;
+    };
+    const std::vector<Row> rows = {
+        {"card 16", {"", 0, 16, kMin, kMax}, {tower_, fool_}},
+        {"card 1", {"", 0, 1, kMin, kMax}, {magus_}},
+        {"card 12", {"", 0, 12, kMin, kMax}, {}},
+        {"type 9", {"", 9, 0, kMin, kMax}, {tower_, fool_}},
+        {"type 5", {"", 5, 0, kMin, kMax}, {magus_}},
+        {"from 2000", {"", 0, 0, 2000, kMax}, {magus_, fool_}},
+        {"until 2000", {"", 0, 0, kMin, 2000}, {tower_, magus_}},
+        {"one second", {"", 0, 0, 2000, 2000}, {magus_}},
+        {"type 9, card 22", {"", 9, 22, kMin, kMax}, {fool_}},
+        {"text and card", {"текст", 0, 16, kMin, kMax}, {tower_}},
+        {"all four", {"башня", 9, 16, 0, 1500}, {tower_}},
+    };
+    for (const Row& row : rows) EXPECT_EQ(Found(row.filter), row.expected) << row.name;
+}
+
+TEST_F(SearchTest, CardCountsFollowTheFilter) {
+    Result<std::array<int, kJournalCards>> all = store_->CardCounts({});
+    ASSERT_TRUE(all);
+    std::array<int, kJournalCards> expected{};
+    expected[16 - 1] = 2;
+    expected[3 - 1] = 1;
+    expected[1 - 1] = 1;
+    expected[22 - 1] = 1;
+    EXPECT_EQ(*all, expected);
+
+    Filter onlyType9;
+    onlyType9.spreadType = 9;
+    expected[1 - 1] = 0;
+    EXPECT_EQ(store_->CardCounts(onlyType9).value(), expected);
+
+    Filter withFool;
+    withFool.card = 22;
+    std::array<int, kJournalCards> fool{};
+    fool[22 - 1] = 1;
+    fool[16 - 1] = 1;
+    EXPECT_EQ(store_->CardCounts(withFool).value(), fool);
+}
+
+TEST_F(SearchTest, EditedTextsAreSearchedAtOnce) {
+    ASSERT_TRUE(store_->SetNotes(magus_, "вспомнила про отпуск"));
+    EXPECT_EQ(Found({"отпуск"}), std::set<std::int64_t>{magus_});
+    EXPECT_EQ(Found({"переезд"}), std::set<std::int64_t>{}) << "old notes no longer found";
+    ASSERT_TRUE(store_->SetQuestion(tower_, "Про отпуск"));
+    EXPECT_EQ(Found({"отпуск"}), (std::set<std::int64_t>{tower_, magus_}));
+    Entry e = store_->Load(fool_).value();
+    e.cards = {{1, 12}};
+    ASSERT_TRUE(store_->Save(e));
+    EXPECT_EQ(Found({"повешенный"}), std::set<std::int64_t>{fool_});
+    EXPECT_EQ(Found({"", 0, 16}), std::set<std::int64_t>{tower_});
+}
+
+}  // namespace
+}  // namespace ovlanta::journal::test

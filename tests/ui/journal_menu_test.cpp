@@ -1,0 +1,279 @@
+// The journal's items in the menu «Расклад» on the real window: where they
+// are, when they are greyed, a spread laid by hand, printing and export.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "engine/card_files.h"
+#include "tests/harness/window_harness.h"
+#include "tests/ui/journal_support.h"
+#include "tests/ui/test_deck.h"
+
+using namespace ovlanta;
+using namespace ovlanta::test;
+
+namespace {
+
+QString Memo(Tmainw& w) {
+    return w.findChild<QPlainTextEdit*>("MText")->toPlainText();
+}
+
+QString Name(int card) {
+    const auto n = CardName(card);
+    return QString::fromUtf8(n.data(), static_cast<qsizetype>(n.size()));
+}
+
+std::string Entry5(int number, int card) {
+    return "Расклад на ситуацию\r\n" + std::to_string(number) + "." + TextLine1(card, 5) + "\r\n" +
+           TextLine2(card, 5) + "\r\n";
+}
+
+}  // namespace
+
+class JournalMenuTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        home_ = std::make_unique<DataHome>();
+        deck_ = std::make_unique<DeckDir>();
+        program_ = std::make_unique<Program>();
+    }
+    void cleanup() {
+        program_.reset();
+        deck_.reset();
+        home_.reset();
+    }
+
+    void itemsSitBetweenShowDeckAndExit();
+    void itemsGreyWhenSenseless();
+    void handLaidSpreadReadsLikeADrawnOne();
+    void printGoesToPaperAsText();
+    void exportEachFormatReadsBack_data();
+    void exportEachFormatReadsBack();
+    void exportFailureNamesFileAndReason_data();
+    void exportFailureNamesFileAndReason();
+
+  private:
+    // Exports the current reading to path through the real file dialog.
+    void ExportTo(const QString& path);
+
+    std::unique_ptr<DataHome> home_;
+    std::unique_ptr<DeckDir> deck_;
+    std::unique_ptr<Program> program_;
+};
+
+void JournalMenuTest::ExportTo(const QString& path) {
+    OnNextModal([path](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->objectName(), QStringLiteral("exportDialog"));
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    MenuItem(program_->W(), "NJournalExport")->trigger();
+}
+
+void JournalMenuTest::itemsSitBetweenShowDeckAndExit() {
+    Tmainw& w = program_->W();
+    QStringList texts;
+    for (QAction* a : w.MenuOf[1]->actions())
+        texts << (a->isSeparator() ? QStringLiteral("—") : a->text().remove(QLatin1Char('&')));
+    QCOMPARE(texts, (QStringList{"Заново", "Посмотреть колоду", "—", "Сохранить в дневник…",
+                                 "Дневник…", "Записать свой расклад…", "Печать…", "Экспорт…", "—",
+                                 "Толкование в окне…", "Выход"}));
+    QCOMPARE(MenuItem(w, "N2")->text().remove(QLatin1Char('&')), QStringLiteral("Заново"));
+    QCOMPARE(MenuItem(w, "N16")->text().remove(QLatin1Char('&')),
+             QStringLiteral("Посмотреть колоду"));
+    QCOMPARE(MenuItem(w, "N3")->text().remove(QLatin1Char('&')), QStringLiteral("Выход"));
+    QCOMPARE(MenuItem(w, "NJournalSave")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    QCOMPARE(MenuItem(w, "NJournal")->shortcut(), QKeySequence(QStringLiteral("Ctrl+J")));
+    QCOMPARE(MenuItem(w, "NJournalPrint")->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    // The window keeps its size with the items in.
+    QCOMPARE(w.Client->size(), QSize(Tmainw::kClientWidth, Tmainw::kClientHeight));
+}
+
+void JournalMenuTest::itemsGreyWhenSenseless() {
+    Tmainw& w = program_->W();
+    auto enabled = [&w] {
+        QList<bool> on;
+        for (const char* name :
+             {"NJournalSave", "NJournal", "NJournalManual", "NJournalPrint", "NJournalExport"})
+            on << MenuItem(w, name)->isEnabled();
+        return on;
+    };
+    QCOMPARE(enabled(), (QList<bool>{false, true, true, false, false}));
+    program_->Start();
+    QCOMPARE(enabled(), (QList<bool>{false, false, false, false, false}));
+    QVERIFY(!MenuItem(w, "N16")->isEnabled());
+    program_->Stop();
+    QCOMPARE(enabled(), (QList<bool>{true, true, true, true, true}));
+    program_->Reset();
+    QCOMPARE(enabled(), (QList<bool>{false, true, true, false, false}));
+    // A greyed item's shortcut does nothing: no dialog, no file.
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!QFile::exists(home_->JournalFile()));
+}
+
+void JournalMenuTest::handLaidSpreadReadsLikeADrawnOne() {
+    Tmainw& w = program_->W();
+    OnNextModal([](QWidget* dialog) {
+        for (int card = 1; card <= kCardCount; ++card) {
+            auto* face = dialog->findChild<QToolButton*>(QStringLiteral("Card%1").arg(card));
+            QVERIFY(face);
+            QCOMPARE(face->accessibleName(), Name(card));
+            QCOMPARE(face->focusPolicy(), Qt::StrongFocus);
+        }
+        dialog->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+    });
+    MenuItem(w, "NJournalManual")->trigger();
+    QCOMPARE(CardsOnTable(w), 0);
+
+    program_->Start();
+    program_->Stop();
+    LayByHand(w, 5, {16, 3, 22});
+    const std::string reading = Entry5(3, 22) + "\r\n" + Rule() + Entry5(2, 3) + "\r\n" + Rule() +
+                                Entry5(1, 16) + "\r\n" + Rule();
+    QCOMPARE(Memo(w), Shown(reading));
+    QCOMPARE(w.SpreadCommands().State().ReadingHistory, reading);
+    // The drawn card before went with the reset; the three lie on the first places.
+    QCOMPARE(CardsOnTable(w), 3);
+    QCOMPARE(Classify(w.findChild<QLabel*>("Image1")), 16);
+    QCOMPARE(Classify(w.findChild<QLabel*>("Image2")), 3);
+    QCOMPARE(Classify(w.findChild<QLabel*>("Image3")), 22);
+    QCOMPARE(Classify(w.findChild<QLabel*>("Image23")), 22);
+    QVERIFY(MenuItem(w, "N5")->isChecked());
+    QVERIFY(!MenuItem(w, "N9")->isChecked());
+    // Drawing goes on from there, numbered after the hand-laid cards.
+    program_->Start();
+    program_->Stop();
+    QCOMPARE(CardsOnTable(w), 4);
+    QVERIFY(Memo(w).startsWith(QStringLiteral("Расклад на ситуацию\n4.")));
+}
+
+void JournalMenuTest::printGoesToPaperAsText() {
+    Tmainw& w = program_->W();
+    LayByHand(w, 5, {7});
+    const QString pdf = deck_->Path() + QStringLiteral("/printed.pdf");
+    bool previewed = false;
+    OnNextModal([&](QWidget* modal) {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
+        QVERIFY(preview);
+        previewed = true;
+        QPrinter* printer = preview->printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        emit preview->paintRequested(printer);
+        preview->reject();
+    });
+    MenuItem(w, "NJournalPrint")->trigger();
+    QVERIFY(previewed);
+    const QString text = PdfText(pdf);
+    QVERIFY2(text.contains(QString::fromStdString(TextLine1(7, 5))), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Толкование")));
+    QVERIFY(text.contains(Name(7)));
+}
+
+void JournalMenuTest::exportEachFormatReadsBack_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("pdf") << "reading.pdf";
+    QTest::newRow("html") << "reading.html";
+    QTest::newRow("text") << "reading.txt";
+    QTest::newRow("odt") << "reading.odt";
+    QTest::newRow("no extension takes the filter's") << "reading";
+}
+
+void JournalMenuTest::exportEachFormatReadsBack() {
+    QFETCH(QString, file);
+    Tmainw& w = program_->W();
+    LayByHand(w, 5, {16, 4});
+    const QString out = QDir(deck_->Path()).filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    ExportTo(out + QLatin1Char('/') + file);
+    const QString line = QString::fromStdString(TextLine1(4, 5));
+
+    const QStringList written = QDir(out).entryList(QDir::Files);
+    QCOMPARE(written.size(), 1);
+    const QString path = out + QLatin1Char('/') + written.front();
+    const QByteArray bytes = ReadBytes(path);
+    if (file.endsWith(QLatin1String(".html"))) {
+        const QString html = QString::fromUtf8(bytes);
+        QVERIFY(html.contains(line));
+        QVERIFY(html.contains(QStringLiteral("Башня")));
+        QVERIFY(html.contains(QStringLiteral("src=\"data:image/png;base64,")));
+        QVERIFY(!html.contains(QStringLiteral("ovlanta-spread.png")));
+    } else if (file.endsWith(QLatin1String(".txt"))) {
+        const QString text = QString::fromUtf8(bytes);
+        QCOMPARE(text.toUtf8(), bytes);  // valid UTF-8
+        QVERIFY(text.contains(line));
+        QVERIFY(text.contains(QStringLiteral("Башня")));
+        QVERIFY(!bytes.contains('\r'));
+        QVERIFY(!text.contains(QChar::ObjectReplacementCharacter));
+    } else if (file.endsWith(QLatin1String(".odt"))) {
+        QVERIFY(bytes.startsWith("PK"));
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"),
+                    {QStringLiteral("-p"), path, QStringLiteral("content.xml")});
+        QVERIFY(unzip.waitForFinished(30000));
+        const QString content = QString::fromUtf8(unzip.readAllStandardOutput());
+        QVERIFY2(content.contains(line), qPrintable(content.left(400)));
+        QVERIFY(content.contains(QStringLiteral("Башня")));
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-l"), path});
+        QVERIFY(unzip.waitForFinished(30000));
+        QVERIFY(
+            QString::fromUtf8(unzip.readAllStandardOutput()).contains(QStringLiteral("Pictures/")));
+    } else {
+        QCOMPARE(written.front(), file.endsWith(QLatin1String(".pdf")) ? file : file + ".pdf");
+        QVERIFY(bytes.startsWith("%PDF"));
+        const QString text = PdfText(path);
+        QVERIFY2(text.contains(line), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Башня")));
+    }
+    QVERIFY(program_->TakeBoxes().empty());
+}
+
+void JournalMenuTest::exportFailureNamesFileAndReason_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder missing") << "missing/reading.pdf"
+                                    << "папки";
+    QTest::newRow("folder where the file should be") << "taken.pdf"
+                                                     << "папка, а не файл";
+}
+
+void JournalMenuTest::exportFailureNamesFileAndReason() {
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+    Tmainw& w = program_->W();
+    LayByHand(w, 9, {1});
+    QVERIFY(QDir(deck_->Path()).mkdir(QStringLiteral("taken.pdf")));
+    const QString path = QDir(deck_->Path()).filePath(target);
+    const QString before = Memo(w);
+    // The file dialog itself refuses a folder; the write is what is tested here.
+    OnNextModal([path](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "done", Q_ARG(int, QDialog::Accepted));
+    });
+    MenuItem(w, "NJournalExport")->trigger();
+    const auto boxes = program_->TakeBoxes();
+    QCOMPARE(boxes.size(), std::size_t{1});
+    QVERIFY2(boxes.front().text.contains(path), qPrintable(boxes.front().text));
+    QVERIFY2(boxes.front().text.contains(reason), qPrintable(boxes.front().text));
+    QCOMPARE(Memo(w), before);
+}
+
+QTEST_MAIN(JournalMenuTest)
+#include "journal_menu_test.moc"

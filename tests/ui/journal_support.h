@@ -1,0 +1,54 @@
+#pragma once
+// Pieces the journal's window tests share: a data folder of their own, the
+// dialogs answered as a user would, and the journal file read directly.
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "journal/journal.h"
+#include "ui/Main.h"
+
+class QWidget;
+
+namespace ovlanta::test {
+
+// Points XDG_DATA_HOME at a fresh temporary folder until destroyed.
+class DataHome {
+  public:
+    DataHome();
+    ~DataHome();
+    DataHome(const DataHome&) = delete;
+    DataHome& operator=(const DataHome&) = delete;
+    QString Path() const { return dir_.path(); }
+    QString JournalFile() const { return dir_.path() + QStringLiteral("/ovlanta/journal.sqlite"); }
+
+  private:
+    QTemporaryDir dir_;
+    QByteArray previous_;
+    bool had_ = false;
+};
+
+// Runs answer on the next modal dialog once it is up (the caller then
+// triggers what opens it). Fails the test through the flag when none came.
+void OnNextModal(std::function<void(QWidget*)> answer);
+
+// «Сохранить в дневник…» with the question and notes typed in, saved.
+void SaveReading(Tmainw& w, const QString& question, const QString& notes = {});
+// «Записать свой расклад…»: the type and the faces clicked in order.
+void LayByHand(Tmainw& w, int type, std::initializer_list<int> cards);
+
+// Every entry of the journal at path, newest first (empty when none opens).
+std::vector<journal::Entry> EntriesIn(const QString& path);
+
+// Types text into a widget as key presses, Cyrillic included.
+void Type(QWidget* widget, const QString& text);
+
+QByteArray ReadBytes(const QString& path);
+// The text pdftotext finds in a PDF file.
+QString PdfText(const QString& path);
+
+}  // namespace ovlanta::test

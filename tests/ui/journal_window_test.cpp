@@ -1,0 +1,312 @@
+// The journal on the real windows: saving, updating, a new entry after
+// «Заново», the journal window's search, filters, delete with undo, notes
+// kept as typed, and the storage failures a user can meet.
+#include "ui/journal_window.h"
+
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include "engine/card_files.h"
+#include "tests/harness/window_harness.h"
+#include "tests/ui/journal_support.h"
+#include "tests/ui/test_deck.h"
+#include "ui/card_chart.h"
+#include "ui/journal_list_model.h"
+#include "ui/journal_menu.h"
+
+using namespace ovlanta;
+using namespace ovlanta::test;
+
+namespace {
+
+QString Memo(Tmainw& w) {
+    return w.findChild<QPlainTextEdit*>("MText")->toPlainText();
+}
+
+}  // namespace
+
+class JournalWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        home_ = std::make_unique<DataHome>();
+        deck_ = std::make_unique<DeckDir>();
+        program_ = std::make_unique<Program>();
+    }
+    void cleanup() {
+        program_.reset();
+        deck_.reset();
+        home_.reset();
+    }
+
+    void saveUpdatesTheSameSpreadAndResetMakesANewEntry();
+    void handLaidSpreadIsKeptAsLaid();
+    void searchFilterAndChart();
+    void deleteWaitsForTheWindowToCloseAndUndoBringsItBack();
+    void notesAndQuestionAreKeptAsTyped();
+    void storageFailuresKeepTheReading_data();
+    void storageFailuresKeepTheReading();
+
+  private:
+    JournalWindow* OpenJournal() {
+        MenuItem(program_->W(), "NJournal")->trigger();
+        auto* window = program_->W().Journal()->Window();
+        if (window && !QTest::qWaitForWindowExposed(window)) return nullptr;
+        return window;
+    }
+    QTableView* List(JournalWindow* w) { return w->findChild<QTableView*>("entries"); }
+    QString Cell(JournalWindow* w, int row, int column) {
+        return List(w)->model()->index(row, column).data().toString();
+    }
+
+    std::unique_ptr<DataHome> home_;
+    std::unique_ptr<DeckDir> deck_;
+    std::unique_ptr<Program> program_;
+};
+
+void JournalWindowTest::saveUpdatesTheSameSpreadAndResetMakesANewEntry() {
+    Tmainw& w = program_->W();
+    QVERIFY(!QFile::exists(home_->JournalFile()));
+    program_->Start();
+    program_->Stop();
+    SaveReading(w, QStringLiteral("Что ждёт меня?"), QStringLiteral("первая заметка"));
+    auto entries = EntriesIn(home_->JournalFile());
+    QCOMPARE(entries.size(), std::size_t{1});
+    QCOMPARE(entries[0].question, std::string("Что ждёт меня?"));
+    QCOMPARE(entries[0].notes, std::string("первая заметка"));
+    QCOMPARE(entries[0].cards.size(), std::size_t{1});
+    QCOMPARE(entries[0].reading, w.SpreadCommands().State().ReadingHistory);
+    QCOMPARE(entries[0].spreadType, 9);
+    QVERIFY(!entries[0].manual);
+
+    // More draws, then saved again: the same entry grows; the dialog offers what was kept.
+    program_->Start();
+    program_->Stop();
+    OnNextModal([](QWidget* dialog) {
+        QCOMPARE(dialog->findChild<QLineEdit*>("question")->text(),
+                 QStringLiteral("Что ждёт меня?"));
+        dialog->findChild<QPushButton*>("save")->click();
+    });
+    MenuItem(w, "NJournalSave")->trigger();
+    entries = EntriesIn(home_->JournalFile());
+    QCOMPARE(entries.size(), std::size_t{1});
+    QCOMPARE(entries[0].cards.size(), std::size_t{2});
+    QCOMPARE(entries[0].reading, w.SpreadCommands().State().ReadingHistory);
+    QCOMPARE(entries[0].notes, std::string("первая заметка"));
+
+    program_->Reset();
+    program_->Start();
+    program_->Stop();
+    SaveReading(w, QStringLiteral("Второй вопрос"));
+    entries = EntriesIn(home_->JournalFile());
+    QCOMPARE(entries.size(), std::size_t{2});
+    QCOMPARE(entries[0].question + "|" + entries[1].question,
+             std::string("Второй вопрос|Что ждёт меня?"));
+    QVERIFY(program_->TakeBoxes().empty());
+}
+
+void JournalWindowTest::handLaidSpreadIsKeptAsLaid() {
+    Tmainw& w = program_->W();
+    LayByHand(w, 7, {16, 2});
+    SaveReading(w, QString());
+    const auto entries = EntriesIn(home_->JournalFile());
+    QCOMPARE(entries.size(), std::size_t{1});
+    QVERIFY(entries[0].manual);
+    QCOMPARE(entries[0].spreadType, 7);
+    QCOMPARE(QString::fromStdString(entries[0].spreadCaption), QStringLiteral("На отношения"));
+    QCOMPARE(entries[0].cards, (std::vector<journal::Card>{{1, 16}, {2, 2}}));
+}
+
+void JournalWindowTest::searchFilterAndChart() {
+    Tmainw& w = program_->W();
+    LayByHand(w, 5, {16, 1});
+    SaveReading(w, QStringLiteral("Работа"));
+    LayByHand(w, 6, {2, 3});
+    SaveReading(w, QStringLiteral("Дом"));
+    LayByHand(w, 5, {5, 16});
+    SaveReading(w, QStringLiteral("Поездка"), QStringLiteral("ЗАМЕТКА про лето"));
+    JournalWindow* j = OpenJournal();
+    QVERIFY(j);
+    QVERIFY(j->isVisible());
+    QVERIFY(!(j->windowFlags() & Qt::MSWindowsFixedSizeDialogHint));
+    QCOMPARE(List(j)->model()->rowCount(), 3);
+    QCOMPARE(Cell(j, 0, 2), QStringLiteral("Поездка"));  // newest first
+    QCOMPARE(Cell(j, 0, 3), CardNames({5, 16}));
+
+    struct Case {
+        const char* typed;
+        QStringList questions;
+    };
+    const Case cases[] = {
+        {"башня", {"Поездка", "Работа"}},  // a card's name, lower case
+        {"заметка", {"Поездка"}},          // notes, upper case in the entry
+        {"дом", {"Дом"}},
+        {"первая строка", {"Поездка", "Дом", "Работа"}},  // the reading
+        {"нигде", {}},
+    };
+    auto* search = j->findChild<QLineEdit*>("search");
+    for (const Case& c : cases) {
+        search->clear();
+        Type(search, QString::fromUtf8(c.typed));
+        QStringList shown;
+        for (int row = 0; row < List(j)->model()->rowCount(); ++row) shown << Cell(j, row, 2);
+        QCOMPARE(shown, c.questions);
+    }
+    search->clear();
+
+    auto* card = j->findChild<QComboBox*>("cardFilter");
+    card->setCurrentIndex(card->findData(16));
+    QCOMPARE(List(j)->model()->rowCount(), 2);
+    auto* chart = j->findChild<CardChart*>("cardChart");
+    QCOMPARE(chart->Counts()[15], 2);
+    QCOMPARE(chart->Counts()[0], 1);
+    QCOMPARE(chart->Counts()[1], 0);  // the filtered-out spread's cards are not counted
+    card->setCurrentIndex(0);
+    QCOMPARE(chart->Counts()[1], 1);
+
+    auto* type = j->findChild<QComboBox*>("typeFilter");
+    type->setCurrentIndex(type->findData(6));
+    QCOMPARE(List(j)->model()->rowCount(), 1);
+    QCOMPARE(Cell(j, 0, 2), QStringLiteral("Дом"));
+}
+
+void JournalWindowTest::deleteWaitsForTheWindowToCloseAndUndoBringsItBack() {
+    Tmainw& w = program_->W();
+    LayByHand(w, 5, {1});
+    SaveReading(w, QStringLiteral("первый"));
+    LayByHand(w, 5, {2});
+    SaveReading(w, QStringLiteral("второй"));
+    JournalWindow* j = OpenJournal();
+    List(j)->selectRow(0);
+    j->findChild<QPushButton*>("deleteEntry")->click();
+    QCOMPARE(List(j)->model()->rowCount(), 1);
+    QCOMPARE(Cell(j, 0, 2), QStringLiteral("первый"));
+    QCOMPARE(EntriesIn(home_->JournalFile()).size(), std::size_t{2});  // still on disk
+
+    QTest::keyClick(List(j), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(List(j)->model()->rowCount(), 2);
+    QCOMPARE(Cell(j, 0, 2), QStringLiteral("второй"));
+
+    List(j)->selectRow(1);
+    List(j)->setFocus();
+    QTest::keyClick(List(j), Qt::Key_Delete);
+    QCOMPARE(List(j)->model()->rowCount(), 1);
+    j->close();
+    const auto left = EntriesIn(home_->JournalFile());
+    QCOMPARE(left.size(), std::size_t{1});
+    QCOMPARE(left[0].question, std::string("второй"));
+    // Closed, the deletion is final: undo has nothing left to bring back.
+    j = OpenJournal();
+    QTest::keyClick(List(j), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(List(j)->model()->rowCount(), 1);
+}
+
+void JournalWindowTest::notesAndQuestionAreKeptAsTyped() {
+    Tmainw& w = program_->W();
+    LayByHand(w, 8, {9});
+    SaveReading(w, QStringLiteral("Да или нет?"));
+    JournalWindow* j = OpenJournal();
+    List(j)->selectRow(0);
+    auto* notes = j->findChild<QPlainTextEdit*>("entryNotes");
+    auto* question = j->findChild<QLineEdit*>("entryQuestion");
+    QCOMPARE(question->text(), QStringLiteral("Да или нет?"));
+    Type(notes, QStringLiteral("Сбылось через неделю"));
+    question->selectAll();
+    Type(question, QStringLiteral("Уеду ли я?"));
+    // No save step: the file catches up after a pause in typing.
+    QTRY_COMPARE(EntriesIn(home_->JournalFile()).at(0).notes, std::string("Сбылось через неделю"));
+    QTRY_COMPARE(EntriesIn(home_->JournalFile()).at(0).question, std::string("Уеду ли я?"));
+    QCOMPARE(Cell(j, 0, 2), QStringLiteral("Уеду ли я?"));
+    // What is typed just before the window closes is kept too.
+    Type(notes, QStringLiteral("!"));
+    j->close();
+    QCOMPARE(EntriesIn(home_->JournalFile()).at(0).notes, std::string("Сбылось через неделю!"));
+
+    // The reading's size follows Ctrl+plus, Ctrl+minus and Ctrl+0.
+    j = OpenJournal();
+    List(j)->selectRow(0);
+    auto* reading = j->findChild<QPlainTextEdit*>("entryReading");
+    const int normal = reading->font().pointSize();
+    QTest::keyClick(j, Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(j, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(reading->font().pointSize(), normal + 2);
+    QTest::keyClick(j, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(reading->font().pointSize(), normal + 1);
+    QTest::keyClick(j, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(reading->font().pointSize(), normal);
+}
+
+void JournalWindowTest::storageFailuresKeepTheReading_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder where the file should be") << "folder"
+                                                     << "находится папка";
+    QTest::newRow("damaged file") << "damaged"
+                                  << "повреждён";
+    QTest::newRow("data folder is a file") << "blocked"
+                                           << "Папки для дневника";
+    QTest::newRow("read-only folder") << "readonly"
+                                      << "нельзя записать";
+}
+
+void JournalWindowTest::storageFailuresKeepTheReading() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    if (kind == QLatin1String("readonly") && geteuid() == 0)
+        QSKIP("root writes into a read-only folder");
+    const QString folder = home_->Path() + QStringLiteral("/ovlanta");
+    const QString file = home_->JournalFile();
+    const QByteArray damaged("SQLite format 3\0this is not a journal at all", 44);
+    if (kind == QLatin1String("folder")) QVERIFY(QDir().mkpath(file));
+    if (kind == QLatin1String("damaged")) {
+        QVERIFY(QDir().mkpath(folder));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
+    }
+    if (kind == QLatin1String("blocked")) {
+        QFile f(folder);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    if (kind == QLatin1String("readonly")) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::chmod(folder.toLocal8Bit().constData(), 0555) == 0);
+    }
+
+    Tmainw& w = program_->W();
+    program_->Start();
+    program_->Stop();
+    const QString reading = Memo(w);
+    SaveReading(w, QStringLiteral("вопрос"));
+    const auto boxes = program_->TakeBoxes();
+    QCOMPARE(boxes.size(), std::size_t{1});
+    QVERIFY2(boxes[0].text.contains(file) || boxes[0].text.contains(folder),
+             qPrintable(boxes[0].text));
+    QVERIFY2(boxes[0].text.contains(reason), qPrintable(boxes[0].text));
+    QCOMPARE(Memo(w), reading);
+    QVERIFY(MenuItem(w, "NJournalSave")->isEnabled());
+    if (kind == QLatin1String("damaged")) QCOMPARE(ReadBytes(file), damaged);
+
+    // Once the cause is gone the same reading saves.
+    if (kind == QLatin1String("folder")) QVERIFY(QDir(file).removeRecursively());
+    if (kind == QLatin1String("damaged")) QVERIFY(QFile::remove(file));
+    if (kind == QLatin1String("blocked")) QVERIFY(QFile::remove(folder));
+    if (kind == QLatin1String("readonly"))
+        QVERIFY(::chmod(folder.toLocal8Bit().constData(), 0755) == 0);
+    SaveReading(w, QStringLiteral("вопрос"));
+    QVERIFY(program_->TakeBoxes().empty());
+    QCOMPARE(EntriesIn(file).size(), std::size_t{1});
+}
+
+QTEST_MAIN(JournalWindowTest)
+#include "journal_window_test.moc"

@@ -1,0 +1,25 @@
+#pragma once
+// How often each of the 22 cards came up, as bars drawn with QPainter.
+#include <QWidget>
+#include <array>
+
+namespace ovlanta {
+
+class CardChart : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit CardChart(QWidget* parent = nullptr);
+    // counts[0] is card 1.
+    void SetCounts(const std::array<int, 22>& counts);
+    const std::array<int, 22>& Counts() const { return counts_; }
+    QSize sizeHint() const override { return {560, 300}; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    std::array<int, 22> counts_{};
+};
+
+}  // namespace ovlanta

@@ -1,0 +1,76 @@
+#include "ui/journal_faults.h"
+
+#include <QStandardPaths>
+
+#include "ui/app_info.h"
+#include "ui/message_box.h"
+
+namespace ovlanta {
+
+QString FaultText(const journal::Failure& failure) {
+    using journal::Fault;
+    const QString file = QString::fromStdString(failure.file);
+    switch (failure.kind) {
+        case Fault::None:
+            return {};
+        case Fault::NoJournal:
+            return QStringLiteral("Дневника «%1» ещё нет: в него ничего не сохраняли.").arg(file);
+        case Fault::FolderMissing:
+            return QStringLiteral("Папки для дневника «%1» нет, и создать её не удалось.")
+                .arg(file);
+        case Fault::ReadOnly:
+            return QStringLiteral(
+                       "Дневник «%1» нельзя записать: нет права записи или диск "
+                       "только для чтения.")
+                .arg(file);
+        case Fault::DiskFull:
+            return QStringLiteral("Дневник «%1» не записан: на диске нет места.").arg(file);
+        case Fault::Damaged:
+            return QStringLiteral(
+                       "Файл дневника «%1» повреждён или это не дневник. Программа его "
+                       "не меняет; сохраните копию и уберите файл, чтобы начать новый.")
+                .arg(file);
+        case Fault::IsFolder:
+            return QStringLiteral("На месте файла дневника «%1» находится папка.").arg(file);
+        case Fault::Locked:
+            return QStringLiteral("Дневник «%1» занят другой копией программы; попробуйте ещё раз.")
+                .arg(file);
+        case Fault::TooNew:
+            return QStringLiteral(
+                       "Дневник «%1» записан более новой версией программы: его можно "
+                       "читать, но не менять.")
+                .arg(file);
+        case Fault::BadBackup:
+            return QStringLiteral(
+                       "Резервная копия «%1» не принята: файл повреждён или это не "
+                       "резервная копия дневника (%2). Ничего не добавлено.")
+                .arg(file, QString::fromStdString(failure.detail));
+        case Fault::NoEntry:
+            return QStringLiteral("В дневнике «%1» нет этой записи.").arg(file);
+        case Fault::Invalid:
+            return QStringLiteral("Запись не подходит для дневника «%1»: %2.")
+                .arg(file, QString::fromStdString(failure.detail));
+        case Fault::Io:
+            break;
+    }
+    return QStringLiteral("Ошибка чтения или записи дневника «%1»: %2.")
+        .arg(file, QString::fromStdString(failure.detail));
+}
+
+void ReportJournalFault(QWidget* parent, const journal::Failure& failure) {
+    MessageBoxRequest box;
+    box.title = kAppTitle;
+    box.text = FaultText(failure);
+    box.icon = QMessageBox::Warning;
+    box.parent = parent;
+    box.modal = true;
+    box.objectName = QStringLiteral("journalFault");
+    ShowMessageBox(box);
+}
+
+QString JournalPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/ovlanta/journal.sqlite");
+}
+
+}  // namespace ovlanta

@@ -1,0 +1,322 @@
+#include "ui/journal_window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextDocument>
+#include <QTimeZone>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "engine/card_files.h"
+#include "ui/Main.h"
+#include "ui/card_chart.h"
+#include "ui/journal_entry_view.h"
+#include "ui/journal_faults.h"
+#include "ui/journal_list_model.h"
+#include "ui/journal_menu.h"
+#include "ui/paper_dialogs.h"
+#include "ui/reading_sheet.h"
+
+namespace ovlanta {
+namespace {
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+}  // namespace
+
+JournalWindow::JournalWindow(JournalMenu* menu)
+    : QWidget(menu->parent() ? qobject_cast<QWidget*>(menu->parent()) : nullptr, Qt::Window),
+      menu_(menu) {
+    setObjectName(QStringLiteral("journalWindow"));
+    setWindowTitle(QStringLiteral("Дневник"));
+    setAccessibleName(QStringLiteral("Дневник раскладов"));
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QWidget(this);
+    BuildFilters(bar);
+    layout->addWidget(bar);
+
+    auto* split = new QSplitter(this);
+    auto* left = new QWidget(split);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    model_ = new JournalListModel(this);
+    list_ = new QTableView(left);
+    list_->setObjectName(QStringLiteral("entries"));
+    list_->setAccessibleName(QStringLiteral("Записи дневника, новые сверху"));
+    list_->setModel(model_);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->verticalHeader()->hide();
+    list_->horizontalHeader()->setStretchLastSection(true);
+    list_->setWordWrap(false);
+    leftLayout->addWidget(list_);
+    status_ = new QLabel(left);
+    status_->setObjectName(QStringLiteral("journalStatus"));
+    leftLayout->addWidget(status_);
+    auto* buttons = new QHBoxLayout;
+    auto* remove = MakeButton(left, "deleteEntry", QStringLiteral("&Удалить"));
+    auto* print = MakeButton(left, "printEntry", QStringLiteral("&Печать…"));
+    auto* exportEntry = MakeButton(left, "exportEntry", QStringLiteral("&Экспорт…"));
+    auto* backup = MakeButton(left, "backupExport", QStringLiteral("&Резервная копия…"));
+    auto* restore = MakeButton(left, "backupImport", QStringLiteral("В&осстановить из копии…"));
+    for (QPushButton* b : {remove, print, exportEntry, backup, restore}) buttons->addWidget(b);
+    leftLayout->addLayout(buttons);
+
+    tabs_ = new QTabWidget(split);
+    tabs_->setObjectName(QStringLiteral("journalTabs"));
+    entry_ =
+        new JournalEntryView([this](std::int64_t id, bool notes,
+                                    const std::string& text) { return Write(id, notes, text); },
+                             tabs_);
+    tabs_->addTab(entry_, QStringLiteral("Запись"));
+    chart_ = new CardChart(tabs_);
+    tabs_->addTab(chart_, QStringLiteral("Карты"));
+    split->addWidget(left);
+    split->addWidget(tabs_);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    layout->addWidget(split, 1);
+
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &JournalWindow::OpenSelected);
+    connect(entry_, &JournalEntryView::QuestionKept, model_, &JournalListModel::SetQuestion);
+    connect(remove, &QPushButton::clicked, this, &JournalWindow::DeleteSelected);
+    connect(print, &QPushButton::clicked, this, &JournalWindow::PrintEntry);
+    connect(exportEntry, &QPushButton::clicked, this, &JournalWindow::ExportEntry);
+    connect(backup, &QPushButton::clicked, this, &JournalWindow::ExportBackup);
+    connect(restore, &QPushButton::clicked, this, &JournalWindow::ImportBackup);
+
+    auto shortcut = [this](const char* name, QList<QKeySequence> keys, auto handler) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    shortcut("undoDelete", {QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] { UndoDelete(); });
+    shortcut("deleteKey", {QKeySequence(Qt::Key_Delete)}, [this] {
+        if (list_->hasFocus()) DeleteSelected();
+    });
+    shortcut("zoomIn",
+             {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+             [this] { entry_->Zoom(1); });
+    shortcut("zoomOut", {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { entry_->Zoom(-1); });
+    shortcut("zoomReset", {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { entry_->Zoom(0); });
+    resize(1000, 640);
+}
+
+JournalWindow::~JournalWindow() {
+    // The main window closing takes this one along: what was deleted goes now.
+    entry_->Flush();
+    Purge();
+}
+
+void JournalWindow::BuildFilters(QWidget* bar) {
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* searchLabel = new QLabel(QStringLiteral("&Найти:"), bar);
+    search_ = new QLineEdit(bar);
+    search_->setObjectName(QStringLiteral("search"));
+    search_->setAccessibleName(QStringLiteral("Найти"));
+    search_->setPlaceholderText(QStringLiteral("вопрос, заметки, карты, толкование"));
+    search_->setClearButtonEnabled(true);
+    searchLabel->setBuddy(search_);
+    type_ = new QComboBox(bar);
+    type_->setObjectName(QStringLiteral("typeFilter"));
+    type_->setAccessibleName(QStringLiteral("Тип расклада"));
+    type_->addItem(QStringLiteral("Все типы"), 0);
+    auto* w = qobject_cast<Tmainw*>(parentWidget());
+    for (int code = kFirstSpreadType; code <= kLastSpreadType; ++code)
+        type_->addItem(w ? w->N.at(static_cast<std::size_t>(code))->text() : QString::number(code),
+                       code);
+    card_ = new QComboBox(bar);
+    card_->setObjectName(QStringLiteral("cardFilter"));
+    card_->setAccessibleName(QStringLiteral("Карта"));
+    card_->addItem(QStringLiteral("Все карты"), 0);
+    for (int card = 1; card <= kCardCount; ++card) {
+        const auto name = CardName(card);
+        card_->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), card);
+    }
+    dated_ = new QCheckBox(QStringLiteral("&Период с"), bar);
+    dated_->setObjectName(QStringLiteral("dateRange"));
+    from_ = new QDateEdit(QDate::currentDate().addMonths(-1), bar);
+    from_->setObjectName(QStringLiteral("fromDate"));
+    from_->setAccessibleName(QStringLiteral("Начало периода"));
+    to_ = new QDateEdit(QDate::currentDate(), bar);
+    to_->setObjectName(QStringLiteral("toDate"));
+    to_->setAccessibleName(QStringLiteral("Конец периода"));
+    for (QDateEdit* d : {from_, to_}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        d->setEnabled(false);
+    }
+    row->addWidget(searchLabel);
+    row->addWidget(search_, 2);
+    row->addWidget(type_);
+    row->addWidget(card_);
+    row->addWidget(dated_);
+    row->addWidget(from_);
+    row->addWidget(new QLabel(QStringLiteral("по"), bar));
+    row->addWidget(to_);
+
+    connect(search_, &QLineEdit::textChanged, this, &JournalWindow::Refresh);
+    connect(type_, &QComboBox::currentIndexChanged, this, &JournalWindow::Refresh);
+    connect(card_, &QComboBox::currentIndexChanged, this, &JournalWindow::Refresh);
+    connect(dated_, &QCheckBox::toggled, this, [this](bool on) {
+        from_->setEnabled(on);
+        to_->setEnabled(on);
+        Refresh();
+    });
+    connect(from_, &QDateEdit::dateChanged, this, &JournalWindow::Refresh);
+    connect(to_, &QDateEdit::dateChanged, this, &JournalWindow::Refresh);
+}
+
+journal::Filter JournalWindow::CurrentFilter() const {
+    journal::Filter f;
+    f.text = search_->text().toStdString();
+    f.spreadType = type_->currentData().toInt();
+    f.card = card_->currentData().toInt();
+    if (dated_->isChecked()) {
+        f.fromUnix = from_->date().startOfDay().toSecsSinceEpoch();
+        f.toUnix = to_->date().endOfDay().toSecsSinceEpoch();
+    }
+    return f;
+}
+
+void JournalWindow::Refresh() {
+    if (!store_) store_ = menu_->Store(false);
+    const std::int64_t shown = entry_->Entry() ? entry_->Entry()->id : 0;
+    std::vector<journal::Summary> rows;
+    if (store_) {
+        auto found = store_->Query(CurrentFilter());
+        if (!found) {
+            ReportJournalFault(this, found.failure());
+        } else {
+            rows = std::move(*found);
+        }
+    }
+    // Deleted entries stay in the file until the window closes, out of sight.
+    rows.erase(
+        std::remove_if(rows.begin(), rows.end(),
+                       [this](const journal::Summary& s) {
+                           for (const auto& group : deleted_)
+                               if (std::find(group.begin(), group.end(), s.id) != group.end())
+                                   return true;
+                           return false;
+                       }),
+        rows.end());
+    std::array<int, kCardCount> counts{};
+    for (const journal::Summary& s : rows)
+        for (int card = 1; card <= kCardCount; ++card)
+            if (std::find(s.cards.begin(), s.cards.end(), card) != s.cards.end())
+                ++counts.at(static_cast<std::size_t>(card - 1));
+    chart_->SetCounts(counts);
+    model_->SetEntries(std::move(rows));
+    status_->setText(!store_ ? QStringLiteral("Дневник пуст: сохраните расклад (Ctrl+S).")
+                             : QStringLiteral("Записей: %1").arg(model_->rowCount()));
+    // The opened entry stays open while it is still in the list.
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (model_->Entries().at(static_cast<std::size_t>(row)).id == shown) {
+            list_->selectRow(row);
+            return;
+        }
+    }
+    entry_->Show(std::nullopt);
+}
+
+void JournalWindow::OpenSelected() {
+    const QModelIndexList rows = list_->selectionModel()->selectedRows();
+    if (rows.size() != 1 || !store_) {
+        entry_->Show(std::nullopt);
+        return;
+    }
+    const std::int64_t id = rows.front().data(Qt::UserRole).toLongLong();
+    if (entry_->Entry() && entry_->Entry()->id == id) return;
+    auto loaded = store_->Load(id);
+    if (!loaded) {
+        ReportJournalFault(this, loaded.failure());
+        entry_->Show(std::nullopt);
+        return;
+    }
+    entry_->Show(std::move(*loaded));
+}
+
+bool JournalWindow::Write(std::int64_t id, bool notes, const std::string& text) {
+    if (!store_) return false;
+    const journal::Status kept = notes ? store_->SetNotes(id, text) : store_->SetQuestion(id, text);
+    if (!kept) ReportJournalFault(this, kept.failure());
+    return kept.ok();
+}
+
+void JournalWindow::DeleteSelected() {
+    std::vector<std::int64_t> ids;
+    for (const QModelIndex& row : list_->selectionModel()->selectedRows())
+        ids.push_back(row.data(Qt::UserRole).toLongLong());
+    if (ids.empty()) return;
+    entry_->Flush();
+    deleted_.push_back(std::move(ids));
+    Refresh();
+}
+
+void JournalWindow::UndoDelete() {
+    if (deleted_.empty()) return;
+    deleted_.pop_back();
+    Refresh();
+}
+
+void JournalWindow::Purge() {
+    if (deleted_.empty() || !store_) return;
+    std::vector<std::int64_t> ids;
+    for (const auto& group : deleted_) ids.insert(ids.end(), group.begin(), group.end());
+    const journal::Status removed = store_->Remove(ids);
+    if (!removed) {
+        ReportJournalFault(this, removed.failure());
+        return;
+    }
+    deleted_.clear();
+}
+
+void JournalWindow::closeEvent(QCloseEvent* event) {
+    entry_->Flush();
+    Purge();
+    QWidget::closeEvent(event);
+}
+
+void JournalWindow::PrintEntry() {
+    if (!entry_->Entry()) return;
+    entry_->Flush();
+    const auto doc = ReadingDocument(SheetOf(*entry_->Entry()));
+    PrintWithPreview(*doc, this);
+}
+
+void JournalWindow::ExportEntry() {
+    if (!entry_->Entry()) return;
+    entry_->Flush();
+    const ReadingSheet sheet = SheetOf(*entry_->Entry());
+    const auto doc = ReadingDocument(sheet);
+    ExportWithDialog(
+        *doc,
+        QStringLiteral("Расклад %1").arg(sheet.when.toString(QStringLiteral("yyyy-MM-dd HH-mm"))),
+        this);
+}
+
+}  // namespace ovlanta

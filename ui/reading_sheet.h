@@ -1,0 +1,45 @@
+#pragma once
+// A reading as it goes on paper or into a file: one document (the spread as a
+// picture, the question, the cards, the reading, the notes) that printing and
+// every export format are made from.
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QTextDocument;
+
+namespace ovlanta {
+
+struct SheetCard {
+    int card = 0;   // 1..22
+    int place = 0;  // 1..22
+};
+
+struct ReadingSheet {
+    QDateTime when;  // local, with its zone
+    int spreadType = 0;
+    QString spreadCaption;
+    QString question;
+    QString notes;
+    std::vector<SheetCard> cards;  // in the order they came
+    std::string reading;           // as the engine composed it: UTF-8, CR LF
+    bool manual = false;
+};
+
+// The table from above: each card's small face on its place, laid out like
+// the main window's table; a card whose picture cannot be loaded shows its
+// number and name instead. `scale` 1 is the window's own size.
+QImage SpreadPicture(const std::vector<SheetCard>& cards, qreal scale = 1.0);
+
+// The name under which the document holds the spread picture.
+inline constexpr const char* kSpreadPictureName = "ovlanta-spread.png";
+
+std::unique_ptr<QTextDocument> ReadingDocument(const ReadingSheet& sheet);
+
+// The date as the documents and the journal show it, with its zone's offset.
+QString SheetDate(const QDateTime& when);
+
+}  // namespace ovlanta
