@@ -105,6 +105,8 @@ void Tmainw::WireEvents() {
 template <typename Fn>
 void Tmainw::Guarded(Fn&& handler) {
     QWidget* focusBefore = focusWidget();
+    // Only this command's draw is news; one laid outside a command is not.
+    view_->TakeShownDraw();
     RunReported(this, std::forward<Fn>(handler));
     // Showing the deck is refused while shuffling; the menu says so.
     N[16]->setEnabled(!spread_->Shuffling());

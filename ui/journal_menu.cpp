@@ -89,7 +89,8 @@ ReadingSheet JournalMenu::CurrentSheet() const {
     // The spread is of the type its first card was drawn for.
     sheet.spreadType = s.Laid.empty() ? s.SpreadType : s.Laid.front().SpreadType;
     if (sheet.spreadType >= kFirstSpreadType && sheet.spreadType <= kLastSpreadType)
-        sheet.spreadCaption = w_->N.at(static_cast<std::size_t>(sheet.spreadType))->text();
+        sheet.spreadCaption = w_->N.at(static_cast<std::size_t>(sheet.spreadType))
+                                  ->iconText();  // without the Alt letter
     for (const LaidCard& c : s.Laid) {
         sheet.cards.push_back({c.Card, c.Place});
         sheet.manual = sheet.manual || c.ByHand;
@@ -164,7 +165,7 @@ void JournalMenu::RecordSpread() {
     std::array<QString, kLastSpreadType + 1> captions;
     for (int code = kFirstSpreadType; code <= kLastSpreadType; ++code)
         captions.at(static_cast<std::size_t>(code)) =
-            w_->N.at(static_cast<std::size_t>(code))->text();
+            w_->N.at(static_cast<std::size_t>(code))->iconText();  // without the Alt letter
     ManualSpreadDialog dialog(captions, w_->SpreadCommands().State().SpreadType, w_);
     if (dialog.exec() != QDialog::Accepted || dialog.Cards().empty()) return;
     Spread& spread = w_->SpreadCommands();

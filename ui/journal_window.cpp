@@ -146,8 +146,8 @@ void JournalWindow::BuildFilters(QWidget* bar) {
     type_->addItem(QStringLiteral("Все типы"), 0);
     auto* w = qobject_cast<Tmainw*>(parentWidget());
     for (int code = kFirstSpreadType; code <= kLastSpreadType; ++code)
-        type_->addItem(w ? w->N.at(static_cast<std::size_t>(code))->text() : QString::number(code),
-                       code);
+        type_->addItem(
+            w ? w->N.at(static_cast<std::size_t>(code))->iconText() : QString::number(code), code);
     card_ = new QComboBox(bar);
     card_->setObjectName(QStringLiteral("cardFilter"));
     card_->setAccessibleName(QStringLiteral("Карта"));
