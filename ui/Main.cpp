@@ -109,6 +109,8 @@ void Tmainw::WireEvents() {
 template <typename Fn>
 void Tmainw::Guarded(Fn&& handler) {
     QWidget* focusBefore = focusWidget();
+    // Only this command's draw is news; one laid outside a command is not.
+    view_->TakeShownDraw();
     RunReported(this, std::forward<Fn>(handler));
     // Showing the deck is refused while shuffling; the menu says so.
     N[16]->setEnabled(!spread_->Shuffling());
@@ -118,9 +120,12 @@ void Tmainw::Guarded(Fn&& handler) {
     if (const auto drawn = view_->TakeShownDraw()) {
         // Said by the control the keyboard lands on, before it lands there,
         // so a screen reader speaks it once, with that control.
-        QString news = DrawAnnouncement(drawn->place, drawn->card);
-        if (LbSpreadDone->isVisible()) news += QStringLiteral(". ") + kSpreadDoneText;
-        announcer_->Announce(focusAfter ? focusAfter : focusWidget(), news);
+        const QString news = DrawAnnouncement(drawn->place, drawn->card);
+        if (focusAfter == LbSpreadDone) {
+            LbSpreadDone->setAccessibleName(news + QStringLiteral(". ") + kSpreadDoneText);
+        } else {
+            announcer_->Announce(focusAfter ? focusAfter : focusWidget(), news);
+        }
     }
     if (focusAfter) focusAfter->setFocus();
 }
@@ -128,19 +133,23 @@ void Tmainw::Guarded(Fn&& handler) {
 QWidget* Tmainw::FocusAfterCommand(QWidget* focusBefore) const {
     // The keyboard follows the reading, so a whole spread is Space pressed
     // again and again: Start hands over to Stop, the end of a draw back to
-    // Start, and a full spread to the reading itself. Focus the user put
-    // elsewhere (the memo, a card) stays there.
+    // Start, and a full spread to the line that says so; Shift+Tab leads
+    // back to the memo. (Not the memo itself: its caret moves
+    // with the new entry, and a screen reader that sees the caret move in
+    // the focused memo takes the focus for known and speaks nothing.)
+    // Focus the user put elsewhere (the memo, a card) stays there.
     const bool onButtons =
         !focusBefore || focusBefore == this || focusBefore == BtnStart || focusBefore == BtnStop;
     if (!onButtons) return nullptr;
     if (BtnStart->isEnabled()) return BtnStart;
     if (BtnStop->isEnabled()) return BtnStop;
-    return MText;
+    return LbSpreadDone->isVisible() ? static_cast<QWidget*>(LbSpreadDone) : MText;
 }
 
 void Tmainw::ShowWhatIsNext() {
     // Both buttons grey only once the spread is full.
     const bool full = !BtnStart->isEnabled() && !BtnStop->isEnabled();
+    if (!full) LbSpreadDone->setAccessibleName(kSpreadDoneText);
     LbSpreadDone->setVisible(full);
     BtnStart->setToolTip(full ? kSpreadDoneText : QString());
 }

@@ -26,6 +26,8 @@ void Tmainw::BuildSpreadDoneLine() {
     LbSpreadDone->setWordWrap(true);
     LbSpreadDone->setAlignment(Qt::AlignCenter);
     LbSpreadDone->setAccessibleName(kSpreadDoneText);
+    // The keyboard lands here when the spread is full, after the large card.
+    LbSpreadDone->setFocusPolicy(Qt::StrongFocus);
     LbSpreadDone->hide();
 }
 

@@ -69,7 +69,6 @@ TextZoom::TextZoom(QPlainTextEdit* box, QWidget* keysWindow)
     key(
         {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { Normal(); }, this);
     box_->viewport()->installEventFilter(this);
-    box_->installEventFilter(this);
 }
 
 int TextZoom::PointSize() const {
@@ -101,7 +100,8 @@ bool TextZoom::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (watched == box_ && event->type() == QEvent::Resize) FitSeparators(box_);
+    // The viewport's own resize: the box's comes before the viewport has its new width.
+    if (watched == box_->viewport() && event->type() == QEvent::Resize) FitSeparators(box_);
     return QObject::eventFilter(watched, event);
 }
 

@@ -102,6 +102,36 @@ TEST_F(DeckTexts, EveryTextNamesItsCardFirstAndFreeSpreadTextsAreOneLine) {
     }
 }
 
+// A personality text speaks of the card's figure as the arcana book draws
+// it: the five cards whose figure is a woman as «она», with no «он» form
+// left over from a text about "a person"; the others as «он».
+TEST_F(DeckTexts, PersonalityTextsSpeakOfAWomanAsShe) {
+    constexpr int kPersonalityType = 6;
+    const std::set<int> women{2, 3, 8, 11, 17};
+    // Words that can stand only for a man (его can also be "its", so is left out).
+    const std::set<std::string> he{"он", "Он", "него", "ему", "Ему", "ним", "нём"};
+    const std::set<std::string> she{"она", "Она", "неё", "ней", "ей", "Ей", "её", "Её"};
+    for (int n = 1; n <= ovlanta::kCardCount; ++n) {
+        SCOPED_TRACE("card " + std::to_string(n));
+        int heWords = 0, sheWords = 0;
+        for (const std::string& line : Read(n, kPersonalityType)) {
+            for (std::string word : Words(line)) {
+                while (!word.empty() &&
+                       std::string(",.;:!?)").find(word.back()) != std::string::npos)
+                    word.pop_back();
+                heWords += he.count(word) ? 1 : 0;
+                sheWords += she.count(word) ? 1 : 0;
+            }
+        }
+        if (women.count(n)) {
+            EXPECT_EQ(heWords, 0);
+            EXPECT_GE(sheWords, 3);
+        } else {
+            EXPECT_GE(heWords, 1);
+        }
+    }
+}
+
 // The answer follows the name at once: " «Name» — Да." or " «Name» — Нет,"
 // (a full stop or a comma after the word, so "Да, если…" still opens with Да).
 TEST_F(DeckTexts, YesOrNoTextsAnswerInTheirFirstWordsAndNearlyBalance) {

@@ -111,15 +111,21 @@ void KeyboardAccessTest::wholeReadingIsSpacePressedFortyFourTimes() {
         Press(Qt::Key_Space);
         QVERIFY(!w.SpreadCommands().Shuffling());
         QCOMPARE(CardsOnTable(w), draw);
-        QCOMPARE(FocusName(), draw < 22 ? QStringLiteral("BtnStart") : QStringLiteral("MText"));
+        QCOMPARE(FocusName(),
+                 draw < 22 ? QStringLiteral("BtnStart") : QStringLiteral("LbSpreadDone"));
     }
     // The full reading is there to read, newest entry first.
     auto* memo = w.findChild<QPlainTextEdit*>("MText");
     QVERIFY(memo->toPlainText().startsWith(QStringLiteral("Расклад самостоятельный\n22.")));
     QCOMPARE(memo->toPlainText().count(QStringLiteral("Расклад самостоятельный")), 22);
-    // A further Space in the memo draws nothing.
+    // A further Space draws nothing; Shift+Tab goes back by the large card
+    // to the memo.
     Press(Qt::Key_Space);
     QVERIFY(!w.SpreadCommands().Shuffling());
+    Press(Qt::Key_Backtab);
+    QCOMPARE(FocusName(), QStringLiteral("Image23"));
+    Press(Qt::Key_Backtab);
+    QCOMPARE(FocusName(), QStringLiteral("MText"));
 }
 
 void KeyboardAccessTest::focusIsMarkedOnEveryControl() {
@@ -291,9 +297,13 @@ void KeyboardAccessTest::drawIsAnnouncedWhenAssistiveTechnologyListens() {
         // The news is on the control the focus lands on, before the focus
         // lands there: a screen reader speaks it once, with that control.
         const QString news = QStringLiteral("%1, место %2").arg(cardName).arg(place);
+        // On the full spread, the line that says so takes the focus and
+        // carries the card in its name, ahead of its own words.
         QWidget* focus = QApplication::focusWidget();
-        QCOMPARE(focus, draw < 22 ? static_cast<QWidget*>(start) : static_cast<QWidget*>(w.MText));
-        const QString spoken = focus->accessibleDescription();
+        auto* done = w.findChild<QLabel*>("LbSpreadDone");
+        QCOMPARE(focus, draw < 22 ? static_cast<QWidget*>(start) : static_cast<QWidget*>(done));
+        const auto changed = draw < 22 ? QAccessible::DescriptionChanged : QAccessible::NameChanged;
+        const QString spoken = draw < 22 ? focus->accessibleDescription() : focus->accessibleName();
         if (draw < 22) {
             QCOMPARE(spoken, news);
         } else {
@@ -301,15 +311,14 @@ void KeyboardAccessTest::drawIsAnnouncedWhenAssistiveTechnologyListens() {
                      qPrintable(spoken));
             QVERIFY2(spoken.contains(QStringLiteral("«Заново»")), qPrintable(spoken));
         }
-        std::size_t described = events.size();
+        std::size_t said = events.size();
         std::size_t focused = events.size();
         for (std::size_t i = 0; i < events.size(); ++i) {
             if (events[i].object != focus) continue;
-            if (events[i].type == QAccessible::DescriptionChanged && described == events.size())
-                described = i;
+            if (events[i].type == changed && said == events.size()) said = i;
             if (events[i].type == QAccessible::Focus) focused = i;
         }
-        QVERIFY2(described < focused, qPrintable(Describe(events)));
+        QVERIFY2(said < focused, qPrintable(Describe(events)));
         if (draw == 22) break;
         // The next Start: once the focus has moved on to Stop, Start has its
         // own words back.
@@ -322,6 +331,7 @@ void KeyboardAccessTest::drawIsAnnouncedWhenAssistiveTechnologyListens() {
     QVERIFY(done->text().startsWith(QStringLiteral("Расклад завершён")));
     MenuItem(w, "N2")->trigger();
     QVERIFY(!done->isVisible());
+    QVERIFY(done->accessibleName().startsWith(QStringLiteral("Расклад завершён")));
 }
 
 void KeyboardAccessTest::aboutLinksWorkFromTheKeyboard() {

@@ -61,6 +61,18 @@ QString SeparatorsSplit(QPlainTextEdit* box, int* found = nullptr) {
     return split;
 }
 
+// How much a separator's signs are squeezed: the letter spacing of the first
+// separator of box, 0 when it keeps its natural width.
+qreal SeparatorSpacing(QPlainTextEdit* box) {
+    for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next()) {
+        if (!block.text().startsWith(QString(48, QLatin1Char('=')))) continue;
+        const QTextCharFormat format = block.begin().fragment().charFormat();
+        return format.fontLetterSpacingType() == QFont::AbsoluteSpacing ? format.fontLetterSpacing()
+                                                                        : 0.0;
+    }
+    return 1000;
+}
+
 // The latest draw's place and card.
 std::pair<int, int> LatestDraw(Tmainw& w) {
     const int card = Classify(w.findChild<QLabel*>("Image23"));
@@ -186,8 +198,15 @@ void ReadingViewsTest::readingWindowFollowsTheDraws() {
     // A window the user sizes, in larger type than the memo.
     QVERIFY(reading->minimumSize() != reading->maximumSize());
     QCOMPARE(text->font().pointSize(), kReadingWindowPoints);
-    reading->resize(400, 300);
-    QCOMPARE(reading->size(), QSize(400, 300));
+    // Squeezed only while the window is too narrow for the signs.
+    QCOMPARE(SeparatorSpacing(text), 0.0);
+    QCOMPARE(SeparatorsSplit(text), QString());
+    reading->resize(300, 300);
+    QCOMPARE(reading->size(), QSize(300, 300));
+    QVERIFY2(SeparatorSpacing(text) < 0, qPrintable(QString::number(SeparatorSpacing(text))));
+    QCOMPARE(SeparatorsSplit(text), QString());
+    reading->resize(800, 300);
+    QCOMPARE(SeparatorSpacing(text), 0.0);
 
     for (int i = 0; i < 3; ++i) {
         Draw();
