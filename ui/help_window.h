@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "media/chm_file.h"
+#include "ui/help_page.h"
 
 class QAction;
 class QTreeWidget;
@@ -27,6 +28,7 @@ class ChmBrowser : public QTextBrowser {
   private:
     ChmFile& file_;
     QUrl page_;  // the page being loaded, for its relative names
+    HelpPictures pictures_;
 };
 
 class HelpWindow : public QMainWindow {

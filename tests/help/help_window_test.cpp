@@ -5,11 +5,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -125,6 +128,7 @@ class HelpWindowTest : public QObject {
     void aDesktopChmApplicationTakesTheDocumentInstead();
     void brokenDocuments_data();
     void brokenDocuments();
+    void hostilePagesStayWithinTheirLimits();
 
   private:
     QString Deck(const char* file) const { return deck_->Path() + QStringLiteral("/Help/") + file; }
@@ -172,6 +176,25 @@ void HelpWindowTest::initTestCase() {
     while (static_cast<std::size_t>(body.size()) < 4 * ChmFile::kMaxObjectBytes) body += line;
     huge.files[0].second = body + "</body></html>\n";
     QVERIFY2(CompileHelp(huge, fixtures_.filePath("huge_page.chm"), error), qPrintable(error));
+
+    // Tables 30 deep (minutes of layout in Qt as they are), ten pictures over
+    // the card pictures' caps and links that lead out of the document.
+    HelpSource hostile = TwoPageHelp(QStringLiteral("Враждебная"));
+    QByteArray page = "<html><body><p>Враждебная — начало</p>";
+    for (int i = 0; i < 30; ++i) page += "<table border=1><tr><td>ячейка</td><td>";
+    page += "самая глубокая";
+    for (int i = 0; i < 30; ++i) page += "</td></tr></table>";
+    for (int i = 0; i < 10; ++i) page += "<img src=\"big.png\">";
+    page += "<a href=\"file:///etc/passwd\">пароли</a></body></html>";
+    hostile.files[0].second = page;
+    QImage big(1100, 1000, QImage::Format_RGB32);
+    big.fill(QColor(10, 200, 30));
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    big.save(&out, "PNG");
+    hostile.files.append({QStringLiteral("big.png"), png});
+    QVERIFY2(CompileHelp(hostile, fixtures_.filePath("hostile.chm"), error), qPrintable(error));
 }
 
 void HelpWindowTest::init() {
@@ -423,6 +446,44 @@ void HelpWindowTest::brokenDocuments() {
     Click(Button(mainw, "BtnStart"));
     Click(Button(mainw, "BtnStop"));
     QVERIFY(Button(mainw, "BtnStart")->isEnabled());
+}
+
+void HelpWindowTest::hostilePagesStayWithinTheirLimits() {
+    Tmainw& mainw = program_->W();
+    QFile::remove(Deck("help.chm"));
+    QVERIFY(QFile::copy(fixtures_.filePath("hostile.chm"), Deck("help.chm")));
+
+    QElapsedTimer clock;
+    clock.start();
+    MenuItem(mainw, "N12")->trigger();
+    const auto shown = ShownHelpWindows(mainw);
+    QCOMPARE(shown.size(), std::size_t{1});
+    HelpWindow* w = shown.front();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->Page->verticalScrollBar()->setValue(w->Page->verticalScrollBar()->maximum());
+    const QImage shot = w->Page->viewport()->grab().toImage();  // laid out and drawn
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(PageText(w).contains(QStringLiteral("самая глубокая")));
+    // The pictures over the caps are not decoded, so none of their green shows.
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            QVERIFY(shot.pixelColor(x, y) != QColor(10, 200, 30));
+
+    // Out of the document: refused, with a word in the status bar; nothing
+    // goes to the desktop and the page stays.
+    const QUrl page = w->Page->source();
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)",
+                            "file:///usr/share/applications/x.desktop", "mailto:a@b.c"}) {
+        w->statusBar()->clearMessage();
+        emit w->Page->anchorClicked(QUrl(QString::fromLatin1(url)));
+        QVERIFY2(!w->statusBar()->currentMessage().isEmpty(), url);
+        QCOMPARE(w->Page->source(), page);
+    }
+    QVERIFY(asked_.empty());
+    emit w->Page->anchorClicked(QUrl(QStringLiteral("http://ovlanta.org/")));
+    QCOMPARE(asked_.size(), std::size_t{1});
+    emit w->Page->anchorClicked(QUrl(QStringLiteral("second.html")));
+    QCOMPARE(w->Page->source(), HelpWindow::ObjectUrl("second.html"));
 }
 
 QTEST_MAIN(HelpWindowTest)
