@@ -19,12 +19,13 @@
 
 namespace ovlanta {
 
-Tmainw::Tmainw(std::chrono::milliseconds stopPause) {
+Tmainw::Tmainw(DesktopServices& desktop, std::chrono::milliseconds stopPause) : desktop_(desktop) {
     BuildControls();
     BuildMenu();
 
     CardViewWidgets widgets;
     widgets.window = this;
+    widgets.desktop = &desktop_;
     for (int n = 1; n <= kCardCount; ++n)
         widgets.places.at(static_cast<std::size_t>(n)) = Image.at(static_cast<std::size_t>(n));
     widgets.large = Image[23];
@@ -93,7 +94,7 @@ void Tmainw::WireEvents() {
 template <typename Fn>
 void Tmainw::Guarded(Fn&& handler) {
     QWidget* focusBefore = focusWidget();
-    RunReported(this, std::forward<Fn>(handler));
+    RunReported(desktop_, this, std::forward<Fn>(handler));
     // Showing the deck is refused while shuffling; the menu says so.
     N[16]->setEnabled(!spread_->Shuffling());
     FollowTheReading(focusBefore);
@@ -166,15 +167,15 @@ void Tmainw::N11Click() {
 }
 
 void Tmainw::N12Click() {
-    OpenHelp(kHelpGuideFile, this);
+    OpenHelp(kHelpGuideFile, this, desktop_);
 }
 
 void Tmainw::N14Click() {
-    OpenHelp(kHelpBookFile, this);
+    OpenHelp(kHelpBookFile, this, desktop_);
 }
 
 void Tmainw::N15Click() {
-    OpenHelp(kHelpSpreadsFile, this);
+    OpenHelp(kHelpSpreadsFile, this, desktop_);
 }
 
 void Tmainw::N16Click() {
@@ -205,7 +206,7 @@ bool Tmainw::eventFilter(QObject* watched, QEvent* event) {
         if (auto* menu = qobject_cast<QMenu*>(watched)) highlighted = menu->activeAction();
         if (auto* bar = qobject_cast<QMenuBar*>(watched)) highlighted = bar->activeAction();
         if (highlighted) {
-            OpenHelp(kHelpFile, this);
+            OpenHelp(kHelpFile, this, desktop_);
             return true;
         }
     }

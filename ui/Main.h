@@ -22,6 +22,7 @@ class QPushButton;
 namespace ovlanta {
 
 class Animate;
+class DesktopServices;
 class TwAbout;
 
 // The candle clip could not be opened while the window was built; the
@@ -39,7 +40,9 @@ class Tmainw : public QMainWindow {
     static constexpr int kClientHeight = 612;
 
     // Builds the window, opens the candle (throws ClipOpenError) and runs FormCreate.
-    explicit Tmainw(std::chrono::milliseconds stopPause = Spread::kStopPause);
+    // desktop shows its boxes and opens help and addresses for the whole run.
+    explicit Tmainw(DesktopServices& desktop,
+                    std::chrono::milliseconds stopPause = Spread::kStopPause);
     ~Tmainw() override;
 
     void SetAboutWindow(TwAbout* about) { wAbout_ = about; }
@@ -95,6 +98,7 @@ class Tmainw : public QMainWindow {
     void Guarded(Fn&& handler);
     void FollowTheReading(QWidget* focusBefore);
 
+    DesktopServices& desktop_;
     std::unique_ptr<WindowCardView> view_;
     std::unique_ptr<Spread> spread_;
     TwAbout* wAbout_ = nullptr;

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "media/chm_contents.h"
+#include "ui/desktop_services.h"
 #include "ui/help_page.h"
-#include "ui/shell_open.h"
 
 namespace ovlanta {
 namespace {
@@ -79,15 +79,15 @@ QUrl HelpWindow::ObjectUrl(const QString& local) {
     return url;
 }
 
-HelpWindow* HelpWindow::Create(const QString& path) {
+HelpWindow* HelpWindow::Create(const QString& path, DesktopServices& desktop) {
     std::string error;
     auto file = ChmFile::Open(path.toStdString(), error);
     if (!file) return nullptr;
-    return new HelpWindow(std::move(file), path);
+    return new HelpWindow(std::move(file), path, desktop);
 }
 
-HelpWindow::HelpWindow(std::unique_ptr<ChmFile> file, const QString& path)
-    : file_(std::move(file)), path_(path) {
+HelpWindow::HelpWindow(std::unique_ptr<ChmFile> file, const QString& path, DesktopServices& desktop)
+    : file_(std::move(file)), path_(path), desktop_(desktop) {
     setObjectName(QStringLiteral("HelpWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     const QString title = FromHelpText(file_->Title());
@@ -193,7 +193,7 @@ void HelpWindow::FollowLink(const QUrl& url) {
             return;
         case HelpLink::kBrowser:
             // As the About window's links do.
-            OpenUrl(url);
+            desktop_.OpenUrl(url);
             return;
         case HelpLink::kRefused:
             statusBar()->showMessage(

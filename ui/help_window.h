@@ -16,6 +16,8 @@ class QTreeWidgetItem;
 
 namespace ovlanta {
 
+class DesktopServices;
+
 // Pages address the document's objects as chm:/path; relative links and
 // pictures resolve against the page that names them.
 class ChmBrowser : public QTextBrowser {
@@ -36,7 +38,8 @@ class HelpWindow : public QMainWindow {
 
   public:
     // Null when the file cannot be read as a help document.
-    static HelpWindow* Create(const QString& path);
+    // Web addresses in its pages go to desktop's browser.
+    static HelpWindow* Create(const QString& path, DesktopServices& desktop);
     ~HelpWindow() override;
 
     const QString& DocumentPath() const { return path_; }
@@ -52,7 +55,7 @@ class HelpWindow : public QMainWindow {
     QAction* Home = nullptr;
 
   private:
-    HelpWindow(std::unique_ptr<ChmFile> file, const QString& path);
+    HelpWindow(std::unique_ptr<ChmFile> file, const QString& path, DesktopServices& desktop);
     void BuildContents();
     void FollowLink(const QUrl& url);
     void ShowItemPage(QTreeWidgetItem* item);
@@ -60,6 +63,7 @@ class HelpWindow : public QMainWindow {
 
     std::unique_ptr<ChmFile> file_;
     QString path_;
+    DesktopServices& desktop_;
 };
 
 }  // namespace ovlanta

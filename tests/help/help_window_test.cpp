@@ -28,7 +28,6 @@
 #include "tests/help/chm_fixture.h"
 #include "tests/ui/test_deck.h"
 #include "ui/help_open.h"
-#include "ui/shell_open.h"
 
 using namespace ovlanta;
 using namespace ovlanta::test;
@@ -137,7 +136,6 @@ class HelpWindowTest : public QObject {
     QTemporaryDir fixtures_;
     std::unique_ptr<DeckDir> deck_;
     std::unique_ptr<Program> program_;
-    std::vector<QUrl> asked_;
 };
 
 void HelpWindowTest::initTestCase() {
@@ -205,16 +203,11 @@ void HelpWindowTest::init() {
         QFile::remove(Deck(d.file));
         QVERIFY(QFile::copy(fixtures_.filePath(QString::fromLatin1(d.file)), Deck(d.file)));
     }
-    asked_.clear();
-    SetUrlOpener([this](const QUrl& url) { asked_.push_back(url); });
-    SetChmAppCheck([] { return false; });
     program_ = std::make_unique<Program>();
 }
 
 void HelpWindowTest::cleanup() {
     program_.reset();
-    SetChmAppCheck(nullptr);
-    SetUrlOpener(nullptr);
     deck_.reset();
 }
 
@@ -235,7 +228,7 @@ void HelpWindowTest::helpItemsOpenTheDocumentInTheProgram() {
     const QString title = QString::fromUtf8(d.title);
     HelpWindow* w = OpenFromMenu(d.item);
     QVERIFY(w);
-    QVERIFY(asked_.empty());
+    QVERIFY(program_->Desktop().urls.empty());
     QCOMPARE(w, FindHelpWindow(Deck(d.file)));
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QCOMPARE(w->windowTitle(), title);
@@ -282,7 +275,7 @@ void HelpWindowTest::f1OnAHighlightedMenuItemOpensTheHelpFileAtItsDefaultTopic()
     QCOMPARE(shown[0]->windowTitle(), QStringLiteral("Справка Ovlanta"));
     QCOMPARE(shown[0]->Page->source(), HelpWindow::ObjectUrl("index.html"));
     QVERIFY(!MenuItem(mainw, "N6")->isChecked());
-    QVERIFY(asked_.empty());
+    QVERIFY(program_->Desktop().urls.empty());
 }
 
 void HelpWindowTest::linksHistoryAndContentsMoveThroughThePages() {
@@ -339,7 +332,7 @@ void HelpWindowTest::linksHistoryAndContentsMoveThroughThePages() {
 
     // A web address in a page goes to the desktop.
     emit w->Page->anchorClicked(QUrl(QStringLiteral("https://ovlanta.org/")));
-    QCOMPARE(asked_.size(), std::size_t{1});
+    QCOMPARE(program_->Desktop().urls.size(), std::size_t{1});
     QCOMPARE(w->Page->source(), second);
 }
 
@@ -378,22 +371,19 @@ void HelpWindowTest::theSameItemAgainRaisesTheSameWindow() {
 
 void HelpWindowTest::aDesktopChmApplicationTakesTheDocumentInstead() {
     Tmainw& mainw = program_->W();
-    int asks = 0;
-    SetChmAppCheck([&asks] {
-        ++asks;
-        return true;
-    });
+    FakeDesktop& desktop = program_->Desktop();
+    desktop.chmViewer = true;
     MenuItem(mainw, "N12")->trigger();
-    QCOMPARE(asks, 1);
-    QCOMPARE(asked_.size(), std::size_t{1});
-    QCOMPARE(asked_[0], QUrl::fromLocalFile(Deck("help.chm")));
+    QCOMPARE(desktop.helpDocuments, std::vector<QString>{Deck("help.chm")});
     QVERIFY(HelpWindows().empty());
 
-    // The desktop loses its viewer: the next choice opens the program's own.
-    SetChmAppCheck([] { return false; });
+    // The viewer is gone or fails to start: the same command opens the
+    // program's own window instead of doing nothing.
+    desktop.chmViewer = false;
     MenuItem(mainw, "N12")->trigger();
-    QCOMPARE(asked_.size(), std::size_t{1});
+    QCOMPARE(desktop.helpDocuments.size(), std::size_t{1});
     QCOMPARE(ShownHelpWindows(mainw).size(), std::size_t{1});
+    QVERIFY(desktop.urls.empty());
 }
 
 void HelpWindowTest::brokenDocuments_data() {
@@ -440,7 +430,7 @@ void HelpWindowTest::brokenDocuments() {
     }
     // No message, and the main window goes on working.
     QVERIFY(!AnyMessageBox());
-    QVERIFY(asked_.empty());
+    QVERIFY(program_->Desktop().urls.empty());
     MenuItem(mainw, "N5")->trigger();
     QVERIFY(MenuItem(mainw, "N5")->isChecked());
     Click(Button(mainw, "BtnStart"));
@@ -479,9 +469,9 @@ void HelpWindowTest::hostilePagesStayWithinTheirLimits() {
         QVERIFY2(!w->statusBar()->currentMessage().isEmpty(), url);
         QCOMPARE(w->Page->source(), page);
     }
-    QVERIFY(asked_.empty());
+    QVERIFY(program_->Desktop().urls.empty());
     emit w->Page->anchorClicked(QUrl(QStringLiteral("http://ovlanta.org/")));
-    QCOMPARE(asked_.size(), std::size_t{1});
+    QCOMPARE(program_->Desktop().urls.size(), std::size_t{1});
     emit w->Page->anchorClicked(QUrl(QStringLiteral("second.html")));
     QCOMPARE(w->Page->source(), HelpWindow::ObjectUrl("second.html"));
 }
