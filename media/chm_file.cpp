@@ -58,15 +58,17 @@ bool Refuse(std::string& error, const char* why) {
 
 // Where a directory entry's data lies: section, offset, length.
 struct Object {
-    bool found = false;
     std::uint64_t section = 0, offset = 0, length = 0;
 };
 
-bool SameName(const std::uint8_t* name, std::uint64_t length, std::string_view wanted) {
+bool MayBeNamed(const std::uint8_t* name, std::uint64_t length, std::string_view wanted) {
+    const auto* nul = static_cast<const std::uint8_t*>(std::memchr(name, 0, length));
+    if (nul) length = static_cast<std::uint64_t>(nul - name);
     if (length != wanted.size()) return false;
-    for (std::size_t i = 0; i < wanted.size(); ++i)
-        if (std::tolower(name[i]) != std::tolower(static_cast<unsigned char>(wanted[i])))
-            return false;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const auto c = static_cast<unsigned char>(wanted[i]);
+        if (name[i] < 0x80 && std::tolower(name[i]) != std::tolower(c)) return false;
+    }
     return true;
 }
 
@@ -79,16 +81,35 @@ constexpr std::string_view kResetTable =
     "::DataSpace/Storage/MSCompressed/Transform/"
     "{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/InstanceData/ResetTable";
 
-bool DecompressionIsSafe(int fd, std::uint64_t content, std::uint64_t fileSize,
-                         const Object& control, const Object& reset, std::string& error) {
-    auto read = [&](const Object& o, std::uint8_t* to, std::size_t size) {
-        return o.section == 0 && o.length >= size && content <= fileSize &&
-               o.offset <= fileSize - content && ReadAt(fd, content + o.offset, to, size);
-    };
-    if (control.found) {
+// Which entry of a name chmlib picks depends on the path it walks through
+// the branch blocks, so every entry that it could take for one of these
+// names must pass; a help compiler writes each of them once.
+class DecompressionRecords {
+  public:
+    DecompressionRecords(int fd, std::uint64_t content, std::uint64_t fileSize)
+        : fd_(fd), content_(content), fileSize_(fileSize) {}
+
+    bool Check(const std::uint8_t* name, std::uint64_t nameLength, const Object& o,
+               std::string& error) const {
+        if (MayBeNamed(name, nameLength, kControlData)) return CheckControl(o, error);
+        if (MayBeNamed(name, nameLength, kResetTable)) return CheckReset(o, error);
+        return true;
+    }
+
+  private:
+    // chmlib reads an object as stored only in section 0 (its number cut to
+    // an int); any other section goes to the decompressor, which is not set
+    // up yet while these two are read. The whole record must be in the file:
+    // chmlib divides by what it read even when the read fell short.
+    bool Read(const Object& o, std::uint8_t* to, std::size_t size) const {
+        return (o.section & 0xFFFFFFFFu) == 0 && o.length >= size && content_ <= fileSize_ &&
+               o.offset <= fileSize_ - content_ && o.length <= fileSize_ - content_ - o.offset &&
+               ReadAt(fd_, content_ + o.offset, to, size);
+    }
+
+    bool CheckControl(const Object& o, std::string& error) const {
         std::uint8_t record[0x18] = {};
-        if (!read(control, record, sizeof record))
-            return Refuse(error, "unreadable compression record");
+        if (!Read(o, record, sizeof record)) return Refuse(error, "unreadable compression record");
         const auto version = static_cast<std::uint32_t>(Le(record + 0x08, 4));
         // In 32 bits, as chmlib computes them.
         auto resetInterval = static_cast<std::uint32_t>(Le(record + 0x0C, 4));
@@ -104,15 +125,20 @@ bool DecompressionIsSafe(int fd, std::uint64_t content, std::uint64_t fileSize,
             resetInterval == 0 || resetInterval % (windowSize / 2) != 0 || windowsPerReset == 0 ||
             std::uint64_t{resetInterval / (windowSize / 2)} * windowsPerReset > kMaxBlocks)
             return Refuse(error, "bad compression record");
+        return true;
     }
-    if (reset.found) {
+
+    bool CheckReset(const Object& o, std::string& error) const {
         std::uint8_t table[0x28] = {};
-        if (!read(reset, table, sizeof table)) return Refuse(error, "unreadable reset table");
+        if (!Read(o, table, sizeof table)) return Refuse(error, "unreadable reset table");
         const std::uint64_t blockLength = Le(table + 0x20, 8);
         if (blockLength == 0 || blockLength > kMaxBlock) return Refuse(error, "bad reset table");
+        return true;
     }
-    return true;
-}
+
+    int fd_;
+    std::uint64_t content_, fileSize_;
+};
 
 }  // namespace
 
@@ -145,10 +171,12 @@ bool ChmDirectoryIsSafe(int fd, std::string& error) {
     if (first > fileSize || (fileSize - first) / blockLength < blocks)
         return Refuse(error, "directory runs past the end of the file");
 
-    // Every block's entries must end inside it, and the branch blocks must
-    // form a tree: chmlib walks from the root without counting its steps.
+    // Every block's entries must end inside its used part, and the branch
+    // blocks must form a tree: chmlib walks from the root without counting
+    // its steps, and reads an entry that begins in the used part to its end,
+    // wherever that is.
     std::vector<std::vector<std::uint32_t>> children(blocks);
-    Object control, reset;
+    const DecompressionRecords records(fd, content, fileSize);
     std::vector<std::uint8_t> block(blockLength);
     for (std::uint32_t n = 0; n < blocks; ++n) {
         if (!ReadAt(fd, first + std::uint64_t{n} * blockLength, block.data(), blockLength))
@@ -161,33 +189,31 @@ bool ChmDirectoryIsSafe(int fd, std::string& error) {
         if (freeSpace > blockLength - headerSize) return Refuse(error, "bad directory block");
         const std::uint8_t* at = block.data() + headerSize;
         const std::uint8_t* end = block.data() + blockLength - freeSpace;
-        while (leaf && at < end) {
+        while (at < end) {
             std::uint64_t nameLength = 0;
-            Object o;
-            if (!EncInt(at, end, nameLength) || nameLength > static_cast<std::uint64_t>(end - at))
-                break;  // chmlib stops reading the block here too
-            const std::uint8_t* name = at;
-            at += nameLength;
-            if (!EncInt(at, end, o.section) || !EncInt(at, end, o.offset) ||
-                !EncInt(at, end, o.length))
-                break;
-            o.found = true;
-            if (!control.found && SameName(name, nameLength, kControlData)) control = o;
-            if (!reset.found && SameName(name, nameLength, kResetTable)) reset = o;
-        }
-        while (branch && at < end) {
-            std::uint64_t nameLength = 0, child = 0;
             if (!EncInt(at, end, nameLength) || nameLength > kMaxNameLength ||
                 nameLength > static_cast<std::uint64_t>(end - at))
                 return Refuse(error, "bad directory entry");
+            const std::uint8_t* name = at;
             at += nameLength;
+            if (leaf) {
+                Object o;
+                if (!EncInt(at, end, o.section) || !EncInt(at, end, o.offset) ||
+                    !EncInt(at, end, o.length))
+                    return Refuse(error, "bad directory entry");
+                if (!records.Check(name, nameLength, o, error)) return false;
+                continue;
+            }
+            std::uint64_t child = 0;
             if (!EncInt(at, end, child)) return Refuse(error, "bad directory entry");
             if (child >= blocks) return Refuse(error, "directory entry points outside");
             children[n].push_back(static_cast<std::uint32_t>(child));
         }
     }
-    if (!DecompressionIsSafe(fd, content, fileSize, control, reset, error)) return false;
-    if (indexRoot < 0) return true;
+    // -1 is "no block" to chmlib; any other negative number becomes an
+    // offset before the directory.
+    if (indexRoot == -1) return true;
+    if (indexRoot < 0) return Refuse(error, "bad index root");
     if (static_cast<std::uint32_t>(indexRoot) >= blocks) return Refuse(error, "bad index root");
 
     // Depth-first from the root; meeting a block still on the path is a loop.

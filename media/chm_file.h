@@ -2,8 +2,9 @@
 // Help documents in the compiled HTML help format, read through chmlib.
 // Before chmlib sees a file, its directory is checked for what would make
 // chmlib loop for ever or read past a block (a branch block that leads back
-// to itself, entries that run over their block), and the decompressor's
-// settings for values chmlib does not bound; such files are refused.
+// to itself, entries that run past the used part of their block), and every
+// entry chmlib could take for its decompressor's settings, for values it
+// does not bound; such files are refused.
 #include <cstddef>
 #include <memory>
 #include <string>

@@ -12,7 +12,7 @@ PACKAGES=(
   xvfb xauth x11-apps x11-utils imagemagick xdotool libx11-dev libxdamage-dev
   fonts-dejavu-core fonts-liberation
   fp-utils appstream desktop-file-utils dpkg-dev file
-  libchm-dev lintian clang-format-14 qt6-base-private-dev
+  libchm-dev lintian clang-format-14 qt6-base-private-dev libglib2.0-dev
   qt6-wayland weston openbox at-spi2-core python3-pyatspi dbus-x11
   poppler-utils unzip qt6-translations-l10n
 )

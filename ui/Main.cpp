@@ -24,13 +24,14 @@
 
 namespace ovlanta {
 
-Tmainw::Tmainw(std::chrono::milliseconds stopPause) {
+Tmainw::Tmainw(DesktopServices& desktop, std::chrono::milliseconds stopPause) : desktop_(desktop) {
     BuildControls();
     BuildSpreadDoneLine();
     BuildMenu();
 
     CardViewWidgets widgets;
     widgets.window = this;
+    widgets.desktop = &desktop_;
     for (int n = 1; n <= kCardCount; ++n)
         widgets.places.at(static_cast<std::size_t>(n)) = Image.at(static_cast<std::size_t>(n));
     widgets.large = Image[23];
@@ -111,7 +112,7 @@ void Tmainw::Guarded(Fn&& handler) {
     QWidget* focusBefore = focusWidget();
     // Only this command's draw is news; one laid outside a command is not.
     view_->TakeShownDraw();
-    RunReported(this, std::forward<Fn>(handler));
+    RunReported(desktop_, this, std::forward<Fn>(handler));
     // Showing the deck is refused while shuffling; the menu says so.
     N[16]->setEnabled(!spread_->Shuffling());
     journal_->UpdateEnabled();
@@ -209,15 +210,15 @@ void Tmainw::N11Click() {
 }
 
 void Tmainw::N12Click() {
-    OpenHelp(kHelpGuideFile, this);
+    OpenHelp(kHelpGuideFile, this, desktop_);
 }
 
 void Tmainw::N14Click() {
-    OpenHelp(kHelpBookFile, this);
+    OpenHelp(kHelpBookFile, this, desktop_);
 }
 
 void Tmainw::N15Click() {
-    OpenHelp(kHelpSpreadsFile, this);
+    OpenHelp(kHelpSpreadsFile, this, desktop_);
 }
 
 void Tmainw::N16Click() {
@@ -262,7 +263,7 @@ bool Tmainw::eventFilter(QObject* watched, QEvent* event) {
         if (auto* menu = qobject_cast<QMenu*>(watched)) highlighted = menu->activeAction();
         if (auto* bar = qobject_cast<QMenuBar*>(watched)) highlighted = bar->activeAction();
         if (highlighted) {
-            OpenHelp(kHelpFile, this);
+            OpenHelp(kHelpFile, this, desktop_);
             return true;
         }
     }

@@ -28,6 +28,7 @@ class CardWindow;
 class CardList;
 class ReadingWindow;
 class TextZoom;
+class DesktopServices;
 class TwAbout;
 
 // The candle clip could not be opened while the window was built; the
@@ -45,7 +46,9 @@ class Tmainw : public QMainWindow {
     static constexpr int kClientHeight = 612;
 
     // Builds the window, opens the candle (throws ClipOpenError) and runs FormCreate.
-    explicit Tmainw(std::chrono::milliseconds stopPause = Spread::kStopPause);
+    // desktop shows its boxes and opens help and addresses for the whole run.
+    explicit Tmainw(DesktopServices& desktop,
+                    std::chrono::milliseconds stopPause = Spread::kStopPause);
     ~Tmainw() override;
 
     void SetAboutWindow(TwAbout* about) { wAbout_ = about; }
@@ -54,6 +57,7 @@ class Tmainw : public QMainWindow {
     // the menu's Alt letter.
     QString SpreadCaption(int code) const;
     Spread& SpreadCommands() { return *spread_; }
+    DesktopServices& Desktop() { return desktop_; }
     JournalMenu* Journal() { return journal_; }
 
     // Controls, named as on the window.
@@ -128,6 +132,7 @@ class Tmainw : public QMainWindow {
     QWidget* FocusAfterCommand(QWidget* focusBefore) const;
     void ShowWhatIsNext();
 
+    DesktopServices& desktop_;
     std::unique_ptr<WindowCardView> view_;
     std::unique_ptr<Spread> spread_;
     TwAbout* wAbout_ = nullptr;

@@ -14,8 +14,8 @@
 
 #include "ui/app_identity.h"
 #include "ui/app_info.h"
+#include "ui/desktop_services.h"
 #include "ui/focus_mark.h"
-#include "ui/shell_open.h"
 #include "ui/window_colours.h"
 #include "ui/window_fonts.h"
 
@@ -51,7 +51,8 @@ void FitLink(QLabel* label) {
 
 }  // namespace
 
-TwAbout::TwAbout(QWidget* parent) : QDialog(parent, Qt::Tool) {
+TwAbout::TwAbout(DesktopServices& desktop, QWidget* parent)
+    : QDialog(parent, Qt::Tool), desktop_(desktop) {
     setObjectName(QStringLiteral("wAbout"));
     setWindowTitle(kAppTitle);
     setWindowIcon(ProgramIcon());
@@ -137,11 +138,11 @@ void TwAbout::FormActivate() {
 }
 
 void TwAbout::LbKVORClick() {
-    OpenUrl(QUrl(kDeveloperUrl));
+    desktop_.OpenUrl(QUrl(kDeveloperUrl));
 }
 
 void TwAbout::Label1Click() {
-    OpenUrl(QUrl(kCustomerUrl));
+    desktop_.OpenUrl(QUrl(kCustomerUrl));
 }
 
 void TwAbout::BtnOKClick() {

@@ -9,12 +9,15 @@ class QPushButton;
 
 namespace ovlanta {
 
+class DesktopServices;
+
 class TwAbout : public QDialog {
   public:
     static constexpr int kClientWidth = 306;
     static constexpr int kClientHeight = 130;
 
-    explicit TwAbout(QWidget* parent = nullptr);
+    // The links open through desktop.
+    explicit TwAbout(DesktopServices& desktop, QWidget* parent = nullptr);
 
     QTextEdit* MAbout = nullptr;
     QLabel* LbKVOR = nullptr;
@@ -36,6 +39,7 @@ class TwAbout : public QDialog {
     // The fonts of the memo and the links and the sizes that follow from them.
     void FitToFonts();
     bool fitted_ = false;
+    DesktopServices& desktop_;
 };
 
 }  // namespace ovlanta

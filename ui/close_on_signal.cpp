@@ -36,6 +36,8 @@ void CloseOnTerminationSignal(QWidget* window) {
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    // A closed terminal: by default it would kill the program mid-draw.
+    ::sigaction(SIGHUP, &action, nullptr);
 }
 
 }  // namespace ovlanta

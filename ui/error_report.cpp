@@ -4,7 +4,7 @@
 
 #include "engine/card_view.h"
 #include "ui/app_info.h"
-#include "ui/message_box.h"
+#include "ui/desktop_services.h"
 #include "ui/picture_failure.h"
 
 namespace ovlanta {
@@ -19,7 +19,7 @@ ErrorReportText ErrorText(const std::exception& e) {
     return {reason, {}};
 }
 
-void ReportError(QWidget* parent, const std::exception& e) {
+void ReportError(DesktopServices& desktop, QWidget* parent, const std::exception& e) {
     // Not modal: the command has unwound before the box shows, so a click on
     // the window meanwhile starts a new command on a whole spread.
     const ErrorReportText report = ErrorText(e);
@@ -31,7 +31,7 @@ void ReportError(QWidget* parent, const std::exception& e) {
     request.parent = parent;
     request.modal = false;
     request.objectName = QStringLiteral("ErrorReport");
-    ShowMessageBox(request);
+    desktop.ShowMessage(request);
 }
 
 }  // namespace ovlanta

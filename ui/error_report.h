@@ -9,6 +9,8 @@ class QWidget;
 
 namespace ovlanta {
 
+class DesktopServices;
+
 // What the report says: the first line, and a smaller second one (for a
 // picture, the file's full path).
 struct ErrorReportText {
@@ -22,17 +24,17 @@ ErrorReportText ErrorText(const std::exception& e);
 
 // Shows the report above parent and returns at once, with parent still
 // taking input: the command has already ended.
-void ReportError(QWidget* parent, const std::exception& e);
+void ReportError(DesktopServices& desktop, QWidget* parent, const std::exception& e);
 
 // Runs one event handler; a PictureError or any other std::exception that
 // escapes it is reported and swallowed. Returns false when it was reported.
 template <typename Fn>
-bool RunReported(QWidget* parent, Fn&& handler) {
+bool RunReported(DesktopServices& desktop, QWidget* parent, Fn&& handler) {
     try {
         handler();
         return true;
     } catch (const std::exception& e) {
-        ReportError(parent, e);
+        ReportError(desktop, parent, e);
     }
     return false;
 }

@@ -4,26 +4,13 @@
 #include <QHash>
 #include <QPointer>
 #include <string>
-#include <utility>
 
 #include "engine/path_lookup.h"
-#include "ui/chm_app_lookup.h"
+#include "ui/desktop_services.h"
 #include "ui/help_window.h"
-#include "ui/shell_open.h"
 
 namespace ovlanta {
 namespace {
-
-ChmAppCheck& Check() {
-    static ChmAppCheck check;
-    return check;
-}
-
-bool DesktopOpensChm() {
-    if (Check()) return Check()();
-    // Looked up each time, so a viewer installed while the program runs counts.
-    return DesktopHasChmApplication(XdgFoldersFromEnvironment());
-}
 
 QHash<QString, QPointer<HelpWindow>>& Windows() {
     static QHash<QString, QPointer<HelpWindow>> windows;
@@ -38,23 +25,19 @@ QString Key(const QString& path) {
 
 }  // namespace
 
-ChmAppCheck SetChmAppCheck(ChmAppCheck check) {
-    return std::exchange(Check(), std::move(check));
-}
-
 HelpWindow* FindHelpWindow(const QString& path) {
     return Windows().value(Key(path)).data();
 }
 
-void OpenHelp(std::string_view deckName, QWidget* owner) {
-    if (DesktopOpensChm()) {
-        OpenDocument(deckName);
-        return;
-    }
+void OpenHelp(std::string_view deckName, QWidget* owner, DesktopServices& desktop) {
     const QString path = QString::fromStdString(ResolvePath(deckName));
+    // The desktop's viewer is looked up each time, so one installed while
+    // the program runs counts; when there is none or it fails to start, the
+    // program's own window shows the document.
+    if (desktop.OpenHelpDocument(QFileInfo(path).absoluteFilePath())) return;
     HelpWindow* window = FindHelpWindow(path);
     if (!window) {
-        window = HelpWindow::Create(path);
+        window = HelpWindow::Create(path, desktop);
         if (!window) return;  // missing or unreadable: no message
         Windows().insert(Key(path), window);
         // A top-level window of its own, so it does not stay above the main

@@ -5,10 +5,10 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeySequence>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "media/chm_contents.h"
-#include "ui/shell_open.h"
+#include "ui/desktop_services.h"
+#include "ui/help_page.h"
 
 namespace ovlanta {
 namespace {
@@ -27,15 +28,6 @@ const QString kScheme = QStringLiteral("chm");
 
 QString FromHelpText(const std::string& bytes) {
     return QString::fromStdString(HelpTextToUtf8(bytes));
-}
-
-// Qt loads a linked style sheet only when the link says type="text/css",
-// which HTML5 pages (the deck's among them) leave out.
-QString WithTypedStyleSheets(QString html) {
-    static const QRegularExpression link(
-        QStringLiteral("<link(?=[^>]*stylesheet)(?![^>]*type\\s*=)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return html.replace(link, QStringLiteral("<link type=\"text/css\""));
 }
 
 QUrl WithoutFragment(const QUrl& url) {
@@ -55,12 +47,16 @@ QVariant ChmBrowser::loadResource(int type, const QUrl& name) {
     switch (type) {
         case QTextDocument::HtmlResource:
             page_ = WithoutFragment(url);
+            pictures_.StartPage();
             // The page's own charset, else UTF-8 when it is valid, else Windows-1251.
-            return WithTypedStyleSheets(FromHelpText(bytes));
+            return PreparedHelpPage(FromHelpText(bytes));
         case QTextDocument::StyleSheetResource:
             return FromHelpText(bytes);
+        case QTextDocument::ImageResource:
+            if (QImage image = pictures_.Decode(bytes); !image.isNull()) return image;
+            return {};
         default:
-            return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+            return {};
     }
 }
 
@@ -83,15 +79,15 @@ QUrl HelpWindow::ObjectUrl(const QString& local) {
     return url;
 }
 
-HelpWindow* HelpWindow::Create(const QString& path) {
+HelpWindow* HelpWindow::Create(const QString& path, DesktopServices& desktop) {
     std::string error;
     auto file = ChmFile::Open(path.toStdString(), error);
     if (!file) return nullptr;
-    return new HelpWindow(std::move(file), path);
+    return new HelpWindow(std::move(file), path, desktop);
 }
 
-HelpWindow::HelpWindow(std::unique_ptr<ChmFile> file, const QString& path)
-    : file_(std::move(file)), path_(path) {
+HelpWindow::HelpWindow(std::unique_ptr<ChmFile> file, const QString& path, DesktopServices& desktop)
+    : file_(std::move(file)), path_(path), desktop_(desktop) {
     setObjectName(QStringLiteral("HelpWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     const QString title = FromHelpText(file_->Title());
@@ -186,15 +182,23 @@ void HelpWindow::BuildContents() {
 }
 
 void HelpWindow::FollowLink(const QUrl& url) {
-    const QString text = url.toString();
-    if (url.scheme() == kScheme) {
-        Page->setSource(url);
-    } else if (text.startsWith(QStringLiteral("ms-its:"), Qt::CaseInsensitive) ||
-               text.startsWith(QStringLiteral("mk:@MSITStore:"), Qt::CaseInsensitive)) {
-        Page->setSource(ObjectUrl(text));
-    } else if (!url.scheme().isEmpty()) {
-        // Web addresses and mail go to the desktop, as the About window's links do.
-        OpenUrl(url);
+    switch (ClassifyHelpLink(url, kScheme)) {
+        case HelpLink::kInside:
+            if (url.scheme() == kScheme)
+                Page->setSource(url);
+            else if (url.isRelative())
+                Page->setSource(Page->source().resolved(url));
+            else
+                Page->setSource(ObjectUrl(url.toString()));
+            return;
+        case HelpLink::kBrowser:
+            // As the About window's links do.
+            desktop_.OpenUrl(url);
+            return;
+        case HelpLink::kRefused:
+            statusBar()->showMessage(
+                QStringLiteral("Эта ссылка ведёт за пределы справки и не открывается."), 8000);
+            return;
     }
 }
 

@@ -8,12 +8,15 @@
 #include <memory>
 
 #include "media/chm_file.h"
+#include "ui/help_page.h"
 
 class QAction;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace ovlanta {
+
+class DesktopServices;
 
 // Pages address the document's objects as chm:/path; relative links and
 // pictures resolve against the page that names them.
@@ -27,6 +30,7 @@ class ChmBrowser : public QTextBrowser {
   private:
     ChmFile& file_;
     QUrl page_;  // the page being loaded, for its relative names
+    HelpPictures pictures_;
 };
 
 class HelpWindow : public QMainWindow {
@@ -34,7 +38,8 @@ class HelpWindow : public QMainWindow {
 
   public:
     // Null when the file cannot be read as a help document.
-    static HelpWindow* Create(const QString& path);
+    // Web addresses in its pages go to the desktop's browser.
+    static HelpWindow* Create(const QString& path, DesktopServices& desktop);
     ~HelpWindow() override;
 
     const QString& DocumentPath() const { return path_; }
@@ -50,7 +55,7 @@ class HelpWindow : public QMainWindow {
     QAction* Home = nullptr;
 
   private:
-    HelpWindow(std::unique_ptr<ChmFile> file, const QString& path);
+    HelpWindow(std::unique_ptr<ChmFile> file, const QString& path, DesktopServices& desktop);
     void BuildContents();
     void FollowLink(const QUrl& url);
     void ShowItemPage(QTreeWidgetItem* item);
@@ -58,6 +63,7 @@ class HelpWindow : public QMainWindow {
 
     std::unique_ptr<ChmFile> file_;
     QString path_;
+    DesktopServices& desktop_;
 };
 
 }  // namespace ovlanta

@@ -168,7 +168,7 @@ void JournalMenu::RecordSpread() {
     if (dialog.exec() != QDialog::Accepted || dialog.Cards().empty()) return;
     Spread& spread = w_->SpreadCommands();
     // A new spread of its own, laid card by card as a draw would lay them.
-    RunReported(w_, [&] {
+    RunReported(w_->Desktop(), w_, [&] {
         spread.Reset();
         spread.SelectSpreadType(dialog.SpreadType());
         for (int card : dialog.Cards()) spread.LayCard(card);

@@ -4,18 +4,12 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QSpacerItem>
-#include <utility>
 
 namespace ovlanta {
 namespace {
 
 // Room for the window manager's icon and buttons beside the caption.
 constexpr int kCaptionButtons = 120;
-
-MessageBoxHook& Hook() {
-    static MessageBoxHook hook;
-    return hook;
-}
 
 // Builds the box: the informative line a point smaller, and the box at least
 // as wide as its title needs.
@@ -48,15 +42,7 @@ int MessageBoxTitleWidth(const QMessageBox& box) {
     return QFontMetrics(caption).horizontalAdvance(box.windowTitle()) + kCaptionButtons;
 }
 
-MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
-    return std::exchange(Hook(), std::move(hook));
-}
-
 QPointer<QMessageBox> ShowMessageBox(const MessageBoxRequest& request) {
-    if (Hook()) {
-        Hook()(request);
-        return nullptr;
-    }
     if (request.modal) {
         QMessageBox box(request.icon, request.title, request.text, QMessageBox::Ok, request.parent);
         Prepare(box, request);

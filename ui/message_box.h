@@ -1,11 +1,9 @@
 #pragma once
-// Every message box the program shows goes through ShowMessageBox. Like the
-// URL opener, it takes a hook, so tests can see and answer each box without a
-// real one on the screen.
+// The program's message boxes as the real desktop shows them; the windows
+// ask for one through DesktopServices::ShowMessage.
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
-#include <functional>
 
 class QWidget;
 
@@ -28,19 +26,11 @@ struct MessageBoxRequest {
     QString objectName;
 };
 
-// Answers a box in place of the user; the real box is not shown. A modal
-// request counts as answered when the hook returns.
-using MessageBoxHook = std::function<void(const MessageBoxRequest&)>;
-
-// Replaces the hook; returns the previous one. An empty function restores the
-// real boxes.
-MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
-
 // The width a box needs for its caption to show in full.
 int MessageBoxTitleWidth(const QMessageBox& box);
 
 // Shows the box. For a box that is not modal it returns the box, which closes
-// and deletes itself when answered; otherwise (and when a hook answered) null.
+// and deletes itself when answered; otherwise null.
 QPointer<QMessageBox> ShowMessageBox(const MessageBoxRequest& request);
 
 }  // namespace ovlanta

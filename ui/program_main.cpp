@@ -2,12 +2,14 @@
 #include <QApplication>
 
 #include "ui/close_on_signal.h"
+#include "ui/desktop_services.h"
 #include "ui/startup.h"
 
 int main(int argc, char* argv[]) {
     ovlanta::AvoidSessionBusAutolaunch();
     QApplication app(argc, argv);
-    const std::unique_ptr<ovlanta::ProgramWindows> windows = ovlanta::StartProgram();
+    ovlanta::SystemDesktop desktop;
+    const std::unique_ptr<ovlanta::ProgramWindows> windows = ovlanta::StartProgram(desktop);
     if (!windows) return 1;
     QObject::connect(windows->mainw.get(), &ovlanta::Tmainw::Closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);

@@ -12,7 +12,7 @@
 
 #include "engine/card_files.h"
 #include "ui/app_identity.h"
-#include "ui/message_box.h"
+#include "ui/desktop_services.h"
 #include "ui/window_colours.h"
 
 namespace ovlanta {
@@ -53,7 +53,8 @@ bool InstallQtRussian() {
     return installed;
 }
 
-std::unique_ptr<ProgramWindows> StartProgram(std::chrono::milliseconds stopPause) {
+std::unique_ptr<ProgramWindows> StartProgram(DesktopServices& desktop,
+                                             std::chrono::milliseconds stopPause) {
     // Before the first window: the desktop reads the program's name from it.
     SetApplicationIdentity();
     InstallQtRussian();
@@ -61,7 +62,7 @@ std::unique_ptr<ProgramWindows> StartProgram(std::chrono::milliseconds stopPause
 
     auto windows = std::make_unique<ProgramWindows>();
     try {
-        windows->mainw = std::make_unique<Tmainw>(stopPause);
+        windows->mainw = std::make_unique<Tmainw>(desktop, stopPause);
     } catch (const ClipOpenError& e) {
         // Started from the wrong folder, the user sees where it looked.
         MessageBoxRequest request;
@@ -70,10 +71,10 @@ std::unique_ptr<ProgramWindows> StartProgram(std::chrono::milliseconds stopPause
         request.informativeText = ClipMissingDetail(QDir::currentPath());
         request.icon = QMessageBox::Critical;
         request.objectName = QStringLiteral("ApplicationError");
-        ShowMessageBox(request);
+        desktop.ShowMessage(request);
         return nullptr;
     }
-    windows->wAbout = std::make_unique<TwAbout>(windows->mainw.get());
+    windows->wAbout = std::make_unique<TwAbout>(desktop, windows->mainw.get());
     windows->mainw->SetAboutWindow(windows->wAbout.get());
 
     Tmainw& mainw = *windows->mainw;

@@ -11,6 +11,8 @@
 
 namespace ovlanta {
 
+class DesktopServices;
+
 // The two windows of a run. The About window is a child of the main window,
 // so it is declared last and goes first.
 struct ProgramWindows {
@@ -41,7 +43,9 @@ QString ClipMissingDetail(const QString& folder);
 // Qt's Russian translations are not installed: those words stay English.
 bool InstallQtRussian();
 
+// desktop answers the windows' boxes, addresses and help documents for the
+// whole run; it must outlive the windows.
 std::unique_ptr<ProgramWindows> StartProgram(
-    std::chrono::milliseconds stopPause = Spread::kStopPause);
+    DesktopServices& desktop, std::chrono::milliseconds stopPause = Spread::kStopPause);
 
 }  // namespace ovlanta

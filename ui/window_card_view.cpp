@@ -10,8 +10,8 @@
 #include <QTextDocument>
 
 #include "engine/path_lookup.h"
+#include "ui/desktop_services.h"
 #include "ui/memo_text.h"
-#include "ui/message_box.h"
 #include "ui/picture_loader.h"
 #include "ui/text_zoom.h"
 
@@ -160,7 +160,7 @@ void WindowCardView::Message(const std::string& text, const std::string& caption
     request.parent = w_.window;
     request.modal = false;
     request.objectName = QStringLiteral("MessageBox");
-    ShowMessageBox(request);
+    w_.desktop->ShowMessage(request);
 }
 
 }  // namespace ovlanta

@@ -20,8 +20,11 @@ class QWidget;
 
 namespace ovlanta {
 
+class DesktopServices;
+
 struct CardViewWidgets {
     QWidget* window = nullptr;
+    DesktopServices* desktop = nullptr;                 // shows the messages
     std::array<QLabel*, kCardCount + 1> places{};       // Image1..Image22, element 0 unused
     QLabel* large = nullptr;                            // Image23
     QPlainTextEdit* memo = nullptr;                     // MText

@@ -11,35 +11,40 @@
 
 namespace ovlanta::test {
 
-BoxRecorder::BoxRecorder() : seen_(std::make_shared<std::vector<SeenBox>>()) {
-    previous_ = SetMessageBoxHook([seen = seen_](const MessageBoxRequest& request) {
-        SeenBox box;
-        box.title = request.title;
-        box.text = request.text;
-        box.informativeText = request.informativeText;
-        box.icon = request.icon;
-        box.parent = request.parent;
-        box.modal = request.modal;
-        // During start-up the main window is not anyone's yet: look for it.
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (qobject_cast<Tmainw*>(top)) box.mainEnabled = top->isEnabled();
-        seen->push_back(box);
-    });
+QPointer<QMessageBox> FakeDesktop::ShowMessage(const MessageBoxRequest& request) {
+    SeenBox box;
+    box.title = request.title;
+    box.text = request.text;
+    box.informativeText = request.informativeText;
+    box.icon = request.icon;
+    box.parent = request.parent;
+    box.modal = request.modal;
+    // During start-up the main window is not anyone's yet: look for it.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<Tmainw*>(top)) box.mainEnabled = top->isEnabled();
+    seen_.push_back(box);
+    return boxes_ == Boxes::Real ? real_.ShowMessage(request) : nullptr;
 }
 
-BoxRecorder::~BoxRecorder() {
-    SetMessageBoxHook(std::move(previous_));
+bool FakeDesktop::OpenUrl(const QUrl& url) {
+    urls.push_back(url);
+    return true;
 }
 
-std::vector<SeenBox> BoxRecorder::Take() {
+bool FakeDesktop::OpenHelpDocument(const QString& path) {
+    if (chmViewer) helpDocuments.push_back(path);
+    return chmViewer;
+}
+
+std::vector<SeenBox> FakeDesktop::TakeBoxes() {
     std::vector<SeenBox> out;
-    out.swap(*seen_);
+    out.swap(seen_);
     return out;
 }
 
-Program::Program(std::chrono::milliseconds stopPause, Boxes boxes) {
-    if (boxes == Boxes::Recorded) recorder_ = std::make_unique<BoxRecorder>();
-    windows_ = StartProgram(stopPause);
+Program::Program(std::chrono::milliseconds stopPause, Boxes boxes)
+    : desktop_(std::make_unique<FakeDesktop>(boxes)) {
+    windows_ = StartProgram(*desktop_, stopPause);
     if (windows_ && !QTest::qWaitForWindowActive(windows_->mainw.get()))
         throw std::runtime_error("the main window never became active");
 }
@@ -48,10 +53,6 @@ Program::~Program() {
     if (!windows_) return;
     windows_->mainw->close();
     windows_.reset();
-}
-
-std::vector<SeenBox> Program::TakeBoxes() {
-    return recorder_ ? recorder_->Take() : std::vector<SeenBox>{};
 }
 
 void Program::Start() {

@@ -1,15 +1,16 @@
 #pragma once
 // The window tests' harness: the program's windows started by the program's
-// own start-up, the message boxes they show recorded and answered through the
-// message-box hook, and clicks by control name.
+// own start-up against a desktop that records what they ask of it (boxes,
+// addresses, help documents), and clicks by control name.
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <chrono>
 #include <memory>
 #include <vector>
 
-#include "ui/message_box.h"
+#include "ui/desktop_services.h"
 #include "ui/startup.h"
 
 class QAction;
@@ -28,27 +29,37 @@ struct SeenBox {
     bool mainEnabled = false;  // the main window was enabled when it came up
 };
 
-// Records every box the program asks for, answering each with OK, until
-// destroyed; the real boxes do not show meanwhile.
-class BoxRecorder {
-  public:
-    BoxRecorder();
-    ~BoxRecorder();
-    BoxRecorder(const BoxRecorder&) = delete;
-    BoxRecorder& operator=(const BoxRecorder&) = delete;
-    // The boxes since the last call, oldest first.
-    std::vector<SeenBox> Take();
-
-  private:
-    std::shared_ptr<std::vector<SeenBox>> seen_;
-    MessageBoxHook previous_;
-};
-
 enum class Boxes { Recorded, Real };
 
+// The desktop as the tests see it. Every box is recorded; with
+// Boxes::Recorded it is answered with OK at once and never shown, with
+// Boxes::Real the real box is shown. Addresses and help documents are only
+// recorded; a help document counts as taken by a CHM application when
+// chmViewer is set, else the program shows it in its own window.
+class FakeDesktop final : public DesktopServices {
+  public:
+    explicit FakeDesktop(Boxes boxes = Boxes::Recorded) : boxes_(boxes) {}
+
+    QPointer<QMessageBox> ShowMessage(const MessageBoxRequest& request) override;
+    bool OpenUrl(const QUrl& url) override;
+    bool OpenHelpDocument(const QString& path) override;
+
+    // The boxes since the last call, oldest first.
+    std::vector<SeenBox> TakeBoxes();
+
+    std::vector<QUrl> urls;
+    std::vector<QString> helpDocuments;  // absolute paths
+    bool chmViewer = false;
+
+  private:
+    Boxes boxes_;
+    SystemDesktop real_;
+    std::vector<SeenBox> seen_;
+};
+
 // The program's windows as start-up makes them, shown and active (its
-// activation has run). Unless Boxes::Real, every box shown from construction
-// on is recorded and answered. Without a playable clip no window is made:
+// activation has run), on a FakeDesktop: unless Boxes::Real, every box
+// shown from construction on is recorded and answered. Without a playable clip no window is made:
 // Started() is false and the start-up's report is among the boxes.
 class Program {
   public:
@@ -61,7 +72,8 @@ class Program {
     bool Started() const { return windows_ != nullptr; }
     Tmainw& W() { return *windows_->mainw; }
     TwAbout& About() { return *windows_->wAbout; }
-    std::vector<SeenBox> TakeBoxes();
+    std::vector<SeenBox> TakeBoxes() { return desktop_->TakeBoxes(); }
+    FakeDesktop& Desktop() { return *desktop_; }
 
     // Clicks on the window: the buttons with the mouse, menu items by trigger.
     void Start();
@@ -74,7 +86,7 @@ class Program {
     int AboutClosed() const { return aboutClosed_; }
 
   private:
-    std::unique_ptr<BoxRecorder> recorder_;
+    std::unique_ptr<FakeDesktop> desktop_;  // outlives the windows
     std::unique_ptr<ProgramWindows> windows_;
     int aboutClosed_ = 0;
 };

@@ -5,11 +5,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -25,7 +28,6 @@
 #include "tests/help/chm_fixture.h"
 #include "tests/ui/test_deck.h"
 #include "ui/help_open.h"
-#include "ui/shell_open.h"
 
 using namespace ovlanta;
 using namespace ovlanta::test;
@@ -125,6 +127,7 @@ class HelpWindowTest : public QObject {
     void aDesktopChmApplicationTakesTheDocumentInstead();
     void brokenDocuments_data();
     void brokenDocuments();
+    void hostilePagesStayWithinTheirLimits();
 
   private:
     QString Deck(const char* file) const { return deck_->Path() + QStringLiteral("/Help/") + file; }
@@ -133,7 +136,6 @@ class HelpWindowTest : public QObject {
     QTemporaryDir fixtures_;
     std::unique_ptr<DeckDir> deck_;
     std::unique_ptr<Program> program_;
-    std::vector<QUrl> asked_;
 };
 
 void HelpWindowTest::initTestCase() {
@@ -172,6 +174,25 @@ void HelpWindowTest::initTestCase() {
     while (static_cast<std::size_t>(body.size()) < 4 * ChmFile::kMaxObjectBytes) body += line;
     huge.files[0].second = body + "</body></html>\n";
     QVERIFY2(CompileHelp(huge, fixtures_.filePath("huge_page.chm"), error), qPrintable(error));
+
+    // Tables 30 deep (minutes of layout in Qt as they are), ten pictures over
+    // the card pictures' caps and links that lead out of the document.
+    HelpSource hostile = TwoPageHelp(QStringLiteral("Враждебная"));
+    QByteArray page = "<html><body><p>Враждебная — начало</p>";
+    for (int i = 0; i < 30; ++i) page += "<table border=1><tr><td>ячейка</td><td>";
+    page += "самая глубокая";
+    for (int i = 0; i < 30; ++i) page += "</td></tr></table>";
+    for (int i = 0; i < 10; ++i) page += "<img src=\"big.png\">";
+    page += "<a href=\"file:///etc/passwd\">пароли</a></body></html>";
+    hostile.files[0].second = page;
+    QImage big(1100, 1000, QImage::Format_RGB32);
+    big.fill(QColor(10, 200, 30));
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    big.save(&out, "PNG");
+    hostile.files.append({QStringLiteral("big.png"), png});
+    QVERIFY2(CompileHelp(hostile, fixtures_.filePath("hostile.chm"), error), qPrintable(error));
 }
 
 void HelpWindowTest::init() {
@@ -182,16 +203,11 @@ void HelpWindowTest::init() {
         QFile::remove(Deck(d.file));
         QVERIFY(QFile::copy(fixtures_.filePath(QString::fromLatin1(d.file)), Deck(d.file)));
     }
-    asked_.clear();
-    SetUrlOpener([this](const QUrl& url) { asked_.push_back(url); });
-    SetChmAppCheck([] { return false; });
     program_ = std::make_unique<Program>();
 }
 
 void HelpWindowTest::cleanup() {
     program_.reset();
-    SetChmAppCheck(nullptr);
-    SetUrlOpener(nullptr);
     deck_.reset();
 }
 
@@ -212,7 +228,7 @@ void HelpWindowTest::helpItemsOpenTheDocumentInTheProgram() {
     const QString title = QString::fromUtf8(d.title);
     HelpWindow* w = OpenFromMenu(d.item);
     QVERIFY(w);
-    QVERIFY(asked_.empty());
+    QVERIFY(program_->Desktop().urls.empty());
     QCOMPARE(w, FindHelpWindow(Deck(d.file)));
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QCOMPARE(w->windowTitle(), title);
@@ -259,7 +275,7 @@ void HelpWindowTest::f1OnAHighlightedMenuItemOpensTheHelpFileAtItsDefaultTopic()
     QCOMPARE(shown[0]->windowTitle(), QStringLiteral("Справка Ovlanta"));
     QCOMPARE(shown[0]->Page->source(), HelpWindow::ObjectUrl("index.html"));
     QVERIFY(!MenuItem(mainw, "N6")->isChecked());
-    QVERIFY(asked_.empty());
+    QVERIFY(program_->Desktop().urls.empty());
 }
 
 void HelpWindowTest::linksHistoryAndContentsMoveThroughThePages() {
@@ -316,7 +332,7 @@ void HelpWindowTest::linksHistoryAndContentsMoveThroughThePages() {
 
     // A web address in a page goes to the desktop.
     emit w->Page->anchorClicked(QUrl(QStringLiteral("https://ovlanta.org/")));
-    QCOMPARE(asked_.size(), std::size_t{1});
+    QCOMPARE(program_->Desktop().urls.size(), std::size_t{1});
     QCOMPARE(w->Page->source(), second);
 }
 
@@ -355,22 +371,19 @@ void HelpWindowTest::theSameItemAgainRaisesTheSameWindow() {
 
 void HelpWindowTest::aDesktopChmApplicationTakesTheDocumentInstead() {
     Tmainw& mainw = program_->W();
-    int asks = 0;
-    SetChmAppCheck([&asks] {
-        ++asks;
-        return true;
-    });
+    FakeDesktop& desktop = program_->Desktop();
+    desktop.chmViewer = true;
     MenuItem(mainw, "N12")->trigger();
-    QCOMPARE(asks, 1);
-    QCOMPARE(asked_.size(), std::size_t{1});
-    QCOMPARE(asked_[0], QUrl::fromLocalFile(Deck("help.chm")));
+    QCOMPARE(desktop.helpDocuments, std::vector<QString>{Deck("help.chm")});
     QVERIFY(HelpWindows().empty());
 
-    // The desktop loses its viewer: the next choice opens the program's own.
-    SetChmAppCheck([] { return false; });
+    // The viewer is gone or fails to start: the same command opens the
+    // program's own window instead of doing nothing.
+    desktop.chmViewer = false;
     MenuItem(mainw, "N12")->trigger();
-    QCOMPARE(asked_.size(), std::size_t{1});
+    QCOMPARE(desktop.helpDocuments.size(), std::size_t{1});
     QCOMPARE(ShownHelpWindows(mainw).size(), std::size_t{1});
+    QVERIFY(desktop.urls.empty());
 }
 
 void HelpWindowTest::brokenDocuments_data() {
@@ -417,12 +430,50 @@ void HelpWindowTest::brokenDocuments() {
     }
     // No message, and the main window goes on working.
     QVERIFY(!AnyMessageBox());
-    QVERIFY(asked_.empty());
+    QVERIFY(program_->Desktop().urls.empty());
     MenuItem(mainw, "N5")->trigger();
     QVERIFY(MenuItem(mainw, "N5")->isChecked());
     Click(Button(mainw, "BtnStart"));
     Click(Button(mainw, "BtnStop"));
     QVERIFY(Button(mainw, "BtnStart")->isEnabled());
+}
+
+void HelpWindowTest::hostilePagesStayWithinTheirLimits() {
+    Tmainw& mainw = program_->W();
+    QFile::remove(Deck("help.chm"));
+    QVERIFY(QFile::copy(fixtures_.filePath("hostile.chm"), Deck("help.chm")));
+
+    QElapsedTimer clock;
+    clock.start();
+    MenuItem(mainw, "N12")->trigger();
+    const auto shown = ShownHelpWindows(mainw);
+    QCOMPARE(shown.size(), std::size_t{1});
+    HelpWindow* w = shown.front();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->Page->verticalScrollBar()->setValue(w->Page->verticalScrollBar()->maximum());
+    const QImage shot = w->Page->viewport()->grab().toImage();  // laid out and drawn
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(PageText(w).contains(QStringLiteral("самая глубокая")));
+    // The pictures over the caps are not decoded, so none of their green shows.
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            QVERIFY(shot.pixelColor(x, y) != QColor(10, 200, 30));
+
+    // Out of the document: refused, with a word in the status bar; nothing
+    // goes to the desktop and the page stays.
+    const QUrl page = w->Page->source();
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)",
+                            "file:///usr/share/applications/x.desktop", "mailto:a@b.c"}) {
+        w->statusBar()->clearMessage();
+        emit w->Page->anchorClicked(QUrl(QString::fromLatin1(url)));
+        QVERIFY2(!w->statusBar()->currentMessage().isEmpty(), url);
+        QCOMPARE(w->Page->source(), page);
+    }
+    QVERIFY(program_->Desktop().urls.empty());
+    emit w->Page->anchorClicked(QUrl(QStringLiteral("http://ovlanta.org/")));
+    QCOMPARE(program_->Desktop().urls.size(), std::size_t{1});
+    emit w->Page->anchorClicked(QUrl(QStringLiteral("second.html")));
+    QCOMPARE(w->Page->source(), HelpWindow::ObjectUrl("second.html"));
 }
 
 QTEST_MAIN(HelpWindowTest)

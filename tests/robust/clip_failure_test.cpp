@@ -54,7 +54,8 @@ TEST_P(BadClip, WindowIsNotBuilt) {
     GetParam().breakClip(deck);
     // The window itself throws, and shows nothing.
     try {
-        Tmainw w;
+        test::FakeDesktop desktop;
+        Tmainw w(desktop);
         ADD_FAILURE() << "the window was built without a playable clip";
     } catch (const ClipOpenError& e) {
         EXPECT_STREQ(e.what(), "Cannot open AVI");

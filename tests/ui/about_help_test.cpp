@@ -18,7 +18,6 @@
 #include "tests/ui/test_deck.h"
 #include "ui/app_info.h"
 #include "ui/help_open.h"
-#include "ui/shell_open.h"
 
 using namespace ovlanta;
 using namespace ovlanta::test;
@@ -30,14 +29,10 @@ class AboutHelpTest : public QObject {
     void init() {
         deck_ = std::make_unique<DeckDir>();
         program_ = std::make_unique<Program>();
-        asked_.clear();
-        SetUrlOpener([this](const QUrl& url) { asked_.push_back(url); });
         // The desktop's road: a CHM application is installed.
-        SetChmAppCheck([] { return true; });
+        program_->Desktop().chmViewer = true;
     }
     void cleanup() {
-        SetUrlOpener(nullptr);
-        SetChmAppCheck(nullptr);
         program_.reset();
         deck_.reset();
     }
@@ -51,7 +46,6 @@ class AboutHelpTest : public QObject {
   private:
     std::unique_ptr<DeckDir> deck_;
     std::unique_ptr<Program> program_;
-    std::vector<QUrl> asked_;
 };
 
 void AboutHelpTest::aboutOpensOnOkAndLeavesTheSpreadAlone() {
@@ -137,9 +131,10 @@ void AboutHelpTest::aboutLinksOpenTheirPages() {
     QCOMPARE(developerAt, QPoint(92, 48));
     QCOMPARE(customerAt, QPoint(128, 72));
     QVERIFY(italic);
-    QCOMPARE(asked_.size(), std::size_t{2});
-    QCOMPARE(asked_[0], QUrl(kDeveloperUrl));
-    QCOMPARE(asked_[1], QUrl(kCustomerUrl));
+    const std::vector<QUrl>& asked = program_->Desktop().urls;
+    QCOMPARE(asked.size(), std::size_t{2});
+    QCOMPARE(asked[0], QUrl(kDeveloperUrl));
+    QCOMPARE(asked[1], QUrl(kCustomerUrl));
 }
 
 void AboutHelpTest::helpItemsOpenTheirDocuments_data() {
@@ -158,28 +153,31 @@ void AboutHelpTest::helpItemsOpenTheirDocuments() {
     QFETCH(QString, item);
     QFETCH(QString, file);
     MenuItem(program_->W(), qPrintable(item))->trigger();
-    QCOMPARE(asked_.size(), std::size_t{1});
-    QCOMPARE(asked_[0], QUrl::fromLocalFile(deck_->Path() + QLatin1Char('/') + file));
+    const std::vector<QString>& asked = program_->Desktop().helpDocuments;
+    QCOMPARE(asked.size(), std::size_t{1});
+    QCOMPARE(asked[0], deck_->Path() + QLatin1Char('/') + file);
+    QVERIFY(program_->Desktop().urls.empty());
     for (QWidget* top : QApplication::topLevelWidgets())
         QVERIFY2(top == &program_->W() || !top->isVisible(), qPrintable(top->objectName()));
 }
 
 void AboutHelpTest::f1OnAHighlightedMenuItemOpensTheHelpFile() {
     Tmainw& w = program_->W();
+    const std::vector<QString>& asked = program_->Desktop().helpDocuments;
     // F1 on the window or a control does nothing.
     QTest::keyClick(Button(w, "BtnStart"), Qt::Key_F1);
     QTest::keyClick(&w, Qt::Key_F1);
-    QVERIFY(asked_.empty());
+    QVERIFY(asked.empty());
 
     auto* menu = w.findChild<QMenu*>("N4");
     menu->popup(w.mapToGlobal(QPoint(20, 20)));
     QVERIFY(QTest::qWaitForWindowExposed(menu));
     QTest::keyClick(menu, Qt::Key_F1);
-    QVERIFY2(asked_.empty(), "no item highlighted yet");
+    QVERIFY2(asked.empty(), "no item highlighted yet");
     menu->setActiveAction(MenuItem(w, "N6"));
     QTest::keyClick(menu, Qt::Key_F1);
-    QCOMPARE(asked_.size(), std::size_t{1});
-    QCOMPARE(asked_[0], QUrl::fromLocalFile(deck_->Path() + QStringLiteral("/Help/hlp.chm")));
+    QCOMPARE(asked.size(), std::size_t{1});
+    QCOMPARE(asked[0], deck_->Path() + QStringLiteral("/Help/hlp.chm"));
     // F1 neither chose the item nor closed the menu.
     QVERIFY(!MenuItem(w, "N6")->isChecked());
     menu->close();

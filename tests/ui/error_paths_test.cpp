@@ -206,7 +206,8 @@ void ErrorPathsTest::missingCandleStopsTheWindowBeingBuilt() {
     // The window itself throws, and shows nothing.
     bool thrown = false;
     try {
-        Tmainw w;
+        FakeDesktop desktop;
+        Tmainw w(desktop);
     } catch (const ClipOpenError& e) {
         thrown = true;
         QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Cannot open AVI"));

@@ -22,7 +22,6 @@
 #include "tests/ui/test_deck.h"
 #include "ui/app_info.h"
 #include "ui/focus_mark.h"
-#include "ui/shell_open.h"
 
 using namespace ovlanta;
 using namespace ovlanta::test;
@@ -78,11 +77,8 @@ class KeyboardAccessTest : public QObject {
     void init() {
         deck_ = std::make_unique<DeckDir>();
         program_ = std::make_unique<Program>();
-        previousOpener_ = SetUrlOpener([this](const QUrl& url) { asked_.push_back(url); });
     }
     void cleanup() {
-        SetUrlOpener(previousOpener_);
-        asked_.clear();
         program_.reset();
         deck_.reset();
     }
@@ -97,8 +93,6 @@ class KeyboardAccessTest : public QObject {
   private:
     std::unique_ptr<DeckDir> deck_;
     std::unique_ptr<Program> program_;
-    UrlOpener previousOpener_;
-    std::vector<QUrl> asked_;
 };
 
 void KeyboardAccessTest::wholeReadingIsSpacePressedFortyFourTimes() {
@@ -356,9 +350,10 @@ void KeyboardAccessTest::aboutLinksWorkFromTheKeyboard() {
     MenuItem(program_->W(), "N11")->trigger();
     QCOMPARE(path, QStringLiteral("BtnOK>LbKVOR>Label1>MAbout"));
     QVERIFY2(stillOpen, "a key on a link closed the window");
-    QCOMPARE(asked_.size(), std::size_t{2});
-    QCOMPARE(asked_[0], QUrl(kDeveloperUrl));
-    QCOMPARE(asked_[1], QUrl(kCustomerUrl));
+    const std::vector<QUrl>& asked = program_->Desktop().urls;
+    QCOMPARE(asked.size(), std::size_t{2});
+    QCOMPARE(asked[0], QUrl(kDeveloperUrl));
+    QCOMPARE(asked[1], QUrl(kCustomerUrl));
     QVERIFY(!about.isVisible());
     // The caption is drawn in navy: its darkest pixel is a clear blue.
     QColor darkest(Qt::white);

@@ -2,7 +2,8 @@
 # Runs the real program on a private X server: without the candle clip it must
 # report "Cannot open AVI" and exit with 1 before any main window appears; with
 # a deck it must come up, known to the desktop as ovlanta, and exit with 0
-# when closed while shuffling.
+# when closed while shuffling, or when a session's end (SIGTERM), Ctrl+C
+# (SIGINT) or a closed terminal (SIGHUP) asks it to.
 # Usage: startup_test.sh PROGRAM DECK_WRITER
 set -u
 program=$(realpath "$1")
@@ -77,3 +78,14 @@ xdotool key Up Return
 wait_child
 [ "$rc" -eq 0 ] || fail "exit code $rc after closing, expected 0"
 echo "ok: deck -> main window, closed while shuffling, exit code 0"
+
+# 3. The signals that ask a program to end close the window as "Выход" does.
+for sig in HUP TERM INT; do
+  (cd "$work/deck" && exec "$program") &
+  child=$!
+  wait_window "$main_title" >/dev/null || fail "the main window did not come up"
+  kill -s "$sig" "$child"
+  wait_child
+  [ "$rc" -eq 0 ] || fail "exit code $rc after SIG$sig, expected 0"
+  echo "ok: SIG$sig -> closed, exit code 0"
+done
