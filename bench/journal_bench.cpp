@@ -13,47 +13,15 @@
 #include <filesystem>
 #include <random>
 
+#include "bench/journal_fill.h"
 #include "journal/journal.h"
 
 namespace ovlanta::journal {
 namespace {
 
-constexpr int kEntries = 10000;
-
-const char* const kWords[] = {
-    "перемены", "дорога", "встреча", "любовь",    "работа",   "деньги",  "решение", "судьба",
-    "надежда",  "страх",  "выбор",   "путь",      "сила",     "время",   "дом",     "друг",
-    "сомнение", "успех",  "потеря",  "радость",   "терпение", "знание",  "тайна",   "свет",
-    "ожидание", "начало", "конец",   "опасность", "удача",    "мудрость"};
-
-std::string CardText(std::mt19937& random) {
-    std::string text;
-    while (text.size() < 500) {
-        text += kWords[random() % std::size(kWords)];
-        text += random() % 8 == 0 ? ". " : " ";
-    }
-    return text;
-}
-
-Entry MakeEntry(std::mt19937& random, int n) {
-    Entry e;
-    e.createdUnix = 1'600'000'000 + n * 3600;
-    e.utcOffsetMinutes = 180;
-    e.zone = "Europe/Moscow";
-    e.spreadType = 5 + n % 5;
-    e.spreadCaption = "Общий расклад";
-    e.question = "Вопрос номер " + std::to_string(n);
-    if (n % 3 == 0) e.notes = "Заметка: " + CardText(random);
-    std::vector<int> deck(22);
-    for (int i = 0; i < 22; ++i) deck[static_cast<std::size_t>(i)] = i + 1;
-    std::shuffle(deck.begin(), deck.end(), random);
-    for (int i = 0; i < 22; ++i) {
-        e.cards.push_back({i + 1, deck[static_cast<std::size_t>(i)]});
-        e.reading = "Общий расклад\r\nКарта " + std::to_string(i + 1) + "\r\n" + CardText(random) +
-                    "\r\n" + std::string(48, '=') + "\r\n" + e.reading;
-    }
-    return e;
-}
+using bench::FillJournal;
+using bench::kEntries;
+using bench::MakeEntry;
 
 // The journal, made once per run in a folder on the temporary disk (not a
 // tmpfs: the fsync must be real), through backups of 1,000 entries.
@@ -65,26 +33,7 @@ class BigJournal {
         if (mkdtemp(templ.data()) == nullptr) return;
         dir_ = templ;
         path_ = dir_ + "/journal.sqlite";
-        Result<Store> store = Store::Open(path_, true);
-        if (!store) return;
-        std::mt19937 random(15);
-        std::vector<Entry> batch;
-        for (int n = 0; n < kEntries; ++n) {
-            Entry e = MakeEntry(random, n);
-            e.uid = std::to_string(1'000'000'000 + n) + std::string(22, 'a');
-            batch.push_back(std::move(e));
-            if (batch.size() == 1000 || n + 1 == kEntries) {
-                const std::string backup = dir_ + "/batch.json";
-                FILE* out = std::fopen(backup.c_str(), "wb");
-                const std::string text = WriteBackup(batch);
-                std::fwrite(text.data(), 1, text.size(), out);
-                std::fclose(out);
-                if (!store->ImportBackup(backup)) return;
-                batch.clear();
-            }
-        }
-        std::filesystem::remove(dir_ + "/batch.json");
-        ready_ = store->Count({}).value() == kEntries;
+        ready_ = FillJournal(path_, kEntries);
     }
     ~BigJournal() {
         std::error_code ec;

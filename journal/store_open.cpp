@@ -127,9 +127,14 @@ Status CreateJournal(const std::string& path) {
         unlink((temp + "-shm").c_str());
         unlink((temp + "-journal").c_str());
     };
+    // The file is made here rather than by SQLite: when SQLite cannot create
+    // it, it retries read-only and the reason (a read-only folder or disk)
+    // is lost under "no such file".
+    const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return ErrnoFailure(errno, path);
+    close(fd);
     sqlite3* raw = nullptr;
-    int rc =
-        sqlite3_open_v2(temp.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(temp.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     DbHandle db(raw);
     if (rc == SQLITE_OK) rc = Exec(db.get(), "PRAGMA journal_mode=WAL;PRAGMA synchronous=FULL");
     if (rc == SQLITE_OK) rc = Exec(db.get(), "BEGIN IMMEDIATE");

@@ -10,6 +10,7 @@
 #include "ui/journal_faults.h"
 #include "ui/journal_window.h"
 #include "ui/manual_spread_dialog.h"
+#include "ui/message_box.h"
 #include "ui/paper_dialogs.h"
 #include "ui/save_dialog.h"
 
@@ -145,6 +146,7 @@ void JournalMenu::SaveToJournal() {
     }
     savedSerial_ = serial;
     savedId_ = entry.id;
+    savedCards_ = entry.cards.size();
     if (window_) window_->Refresh();
 }
 
@@ -158,9 +160,25 @@ void JournalMenu::OpenJournal() {
     window_->activateWindow();
 }
 
+bool JournalMenu::Unsaved() const {
+    const SpreadState& s = w_->SpreadCommands().State();
+    if (s.Laid.empty()) return false;
+    return savedId_ == 0 || s.SpreadSerial != savedSerial_ || s.Laid.size() != savedCards_;
+}
+
 void JournalMenu::RecordSpread() {
     UpdateEnabled();
     if (!ManualItem->isEnabled()) return;
+    // Recording starts a new spread, which clears the table as «Заново» does.
+    if (Unsaved()) {
+        MessageBoxRequest ask;
+        ask.title = QStringLiteral("Записать свой расклад");
+        ask.text = QStringLiteral(
+            "Расклад на столе не сохранён в дневник. Убрать его и записать свой расклад?");
+        ask.parent = w_;
+        ask.objectName = QStringLiteral("discardReading");
+        if (!AskYesNo(ask)) return;
+    }
     std::array<QString, kLastSpreadType + 1> captions;
     for (int code = kFirstSpreadType; code <= kLastSpreadType; ++code)
         captions.at(static_cast<std::size_t>(code)) = w_->SpreadCaption(code);

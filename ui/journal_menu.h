@@ -4,6 +4,7 @@
 // is opened only when one of them needs it.
 #include <QObject>
 #include <QPointer>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -48,12 +49,16 @@ class JournalMenu : public QObject {
     void RecordSpread();
     void PrintReading();
     void ExportReading();
+    // Cards on the table that the journal does not hold as they lie now.
+    bool Unsaved() const;
 
     Tmainw* w_;
     std::shared_ptr<journal::Store> store_;
     // The spread last saved and its entry: saving it again updates that entry.
     std::uint32_t savedSerial_ = 0;
     std::int64_t savedId_ = 0;
+    // How many cards lay when it was saved: more draws since are unsaved.
+    std::size_t savedCards_ = 0;
     QPointer<JournalWindow> window_;
 };
 

@@ -227,11 +227,18 @@ void JournalWindow::Refresh() {
                            return false;
                        }),
         rows.end());
+    // Each card once per entry it came up in; one pass over the entry's
+    // cards (a search answers with every row, so this runs per key).
     std::array<int, kCardCount> counts{};
-    for (const journal::Summary& s : rows)
-        for (int card = 1; card <= kCardCount; ++card)
-            if (std::find(s.cards.begin(), s.cards.end(), card) != s.cards.end())
-                ++counts.at(static_cast<std::size_t>(card - 1));
+    for (const journal::Summary& s : rows) {
+        std::uint32_t seen = 0;
+        for (int card : s.cards) {
+            if (card < 1 || card > kCardCount) continue;
+            const std::uint32_t bit = 1U << (card - 1);
+            if ((seen & bit) == 0) ++counts[static_cast<std::size_t>(card - 1)];
+            seen |= bit;
+        }
+    }
     chart_->SetCounts(counts);
     model_->SetEntries(std::move(rows));
     status_->setText(!store_ ? QStringLiteral("Дневник пуст: сохраните расклад (Ctrl+S).")

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QSpacerItem>
 
 namespace ovlanta {
@@ -56,6 +57,21 @@ QPointer<QMessageBox> ShowMessageBox(const MessageBoxRequest& request) {
     box->setWindowModality(Qt::NonModal);
     box->show();
     return box;
+}
+
+bool AskYesNo(const MessageBoxRequest& request) {
+    QMessageBox box(QMessageBox::Question, request.title, request.text, QMessageBox::NoButton,
+                    request.parent);
+    QPushButton* yes = box.addButton(QStringLiteral("&Да"), QMessageBox::YesRole);
+    yes->setObjectName(QStringLiteral("yes"));
+    QPushButton* no = box.addButton(QStringLiteral("&Нет"), QMessageBox::NoRole);
+    no->setObjectName(QStringLiteral("no"));
+    // Enter or Escape alone keeps what is there.
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    Prepare(box, request);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 }  // namespace ovlanta

@@ -33,4 +33,9 @@ int MessageBoxTitleWidth(const QMessageBox& box);
 // and deletes itself when answered; otherwise null.
 QPointer<QMessageBox> ShowMessageBox(const MessageBoxRequest& request);
 
+// A modal question with the buttons «Да» (object name "yes") and «Нет»
+// ("no"); true when answered «Да». The hook does not take it: a question is
+// answered on the real box, so that tests click what the user clicks.
+bool AskYesNo(const MessageBoxRequest& request);
+
 }  // namespace ovlanta

@@ -69,9 +69,14 @@ TEST_F(FaultsTest, ReadOnlyDataFolder) {
     ASSERT_FALSE(open);
     EXPECT_EQ(open.failure().kind, Fault::ReadOnly) << open.failure().detail;
     EXPECT_EQ(open.failure().file, existing);
-    Result<Store> fresh = Store::Open(folder + "/sub/journal.sqlite", true);
-    ASSERT_FALSE(fresh);
-    EXPECT_EQ(fresh.failure().kind, Fault::ReadOnly) << fresh.failure().detail;
+    // A new journal, in the folder itself and in one it would have to make.
+    for (const std::string& path : {folder + "/new.sqlite", folder + "/sub/journal.sqlite"}) {
+        Result<Store> fresh = Store::Open(path, true);
+        ASSERT_FALSE(fresh) << path;
+        EXPECT_EQ(fresh.failure().kind, Fault::ReadOnly) << path << ": " << fresh.failure().detail;
+        // The file, or the folder that could not be made for it.
+        EXPECT_EQ(path.rfind(fresh.failure().file, 0), 0U) << fresh.failure().file;
+    }
     EXPECT_EQ(ReadBytes(existing), before);
     chmod(folder.c_str(), 0755);
 }

@@ -1,7 +1,10 @@
 // The journal's files on the real windows: the backup between two data
 // folders, a selection exported as one file, and the storage failures a user
 // can meet, each with its Russian message and the reading kept.
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QComboBox>
@@ -11,6 +14,9 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -33,6 +39,43 @@ QString Memo(Tmainw& w) {
     return w.findChild<QPlainTextEdit*>("MText")->toPlainText();
 }
 
+// A folder nothing can be written into. Root writes through permission bits,
+// so for root it is a read-only bind mount of the folder onto itself, in a
+// mount namespace of this process (a test that dies leaves no mount behind).
+class ReadOnlyFolder {
+  public:
+    explicit ReadOnlyFolder(const QString& folder) : path_(folder.toLocal8Bit()) {
+        if (geteuid() != 0) {
+            made_ = ::chmod(path_.constData(), 0555) == 0;
+            return;
+        }
+        static const bool privateMounts =
+            unshare(CLONE_NEWNS) == 0 &&
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        mounted_ = privateMounts &&
+                   mount(path_.constData(), path_.constData(), nullptr, MS_BIND, nullptr) == 0;
+        made_ = mounted_ && mount(nullptr, path_.constData(), nullptr,
+                                  MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    }
+    ~ReadOnlyFolder() { Undo(); }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    bool Made() const { return made_; }
+    // Writable again.
+    bool Undo() {
+        if (!made_ && !mounted_) return true;
+        const bool done = mounted_ ? umount2(path_.constData(), MNT_DETACH) == 0
+                                   : ::chmod(path_.constData(), 0755) == 0;
+        made_ = mounted_ = false;
+        return done;
+    }
+
+  private:
+    QByteArray path_;
+    bool mounted_ = false;
+    bool made_ = false;
+};
+
 }  // namespace
 
 class JournalFilesTest : public QObject {
@@ -52,6 +95,10 @@ class JournalFilesTest : public QObject {
 
     void backupRoundTripsToAnotherMachine();
     void exportSelectionHoldsEveryEntry();
+    void printAnEntryFromTheJournal();
+    void exportFromTheJournalReadsBack_data();
+    void exportFromTheJournalReadsBack();
+    void backupOfAnEmptyJournal();
     void storageFailuresKeepTheReading_data();
     void storageFailuresKeepTheReading();
 
@@ -143,6 +190,123 @@ void JournalFilesTest::exportSelectionHoldsEveryEntry() {
     QVERIFY(program_->TakeBoxes().empty());
 }
 
+namespace {
+
+// Two saved readings told apart by question, notes and card.
+void SaveTwo(Tmainw& w) {
+    LayByHand(w, 5, {16});
+    SaveReading(w, QStringLiteral("старый вопрос"), QStringLiteral("заметка о старом"));
+    LayByHand(w, 6, {2, 9});
+    SaveReading(w, QStringLiteral("новый вопрос"), QStringLiteral("заметка о новом"));
+}
+
+}  // namespace
+
+void JournalFilesTest::printAnEntryFromTheJournal() {
+    SaveTwo(program_->W());
+    JournalWindow* j = OpenJournal(program_->W());
+    Pick(j, 1);  // the older one
+    const QString pdf = deck_->Path() + QStringLiteral("/entry.pdf");
+    bool previewed = false;
+    OnNextModal([&](QWidget* modal) {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
+        QVERIFY(preview);
+        previewed = true;
+        QPrinter* printer = preview->printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        emit preview->paintRequested(printer);
+        preview->reject();
+    });
+    j->findChild<QPushButton*>("printEntry")->click();
+    QVERIFY(previewed);
+    const QString text = PdfText(pdf);
+    for (const QString& part : {QStringLiteral("старый вопрос"), QStringLiteral("заметка о старом"),
+                                QString::fromStdString(TextLine1(16, 5))})
+        QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" in:\n") + text));
+    QVERIFY2(!text.contains(QStringLiteral("новый вопрос")), qPrintable(text));
+    QVERIFY(program_->TakeBoxes().empty());
+}
+
+void JournalFilesTest::exportFromTheJournalReadsBack_data() {
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("an entry as PDF") << false << "entry.pdf";
+    QTest::newRow("an entry as OpenDocument") << false << "entry.odt";
+    QTest::newRow("a selection as PDF") << true << "all.pdf";
+    QTest::newRow("a selection as OpenDocument") << true << "all.odt";
+}
+
+void JournalFilesTest::exportFromTheJournalReadsBack() {
+    QFETCH(bool, all);
+    QFETCH(QString, file);
+    SaveTwo(program_->W());
+    JournalWindow* j = OpenJournal(program_->W());
+    if (all) {
+        List(j)->selectAll();
+    } else {
+        Pick(j, 0);  // the newer one
+    }
+    const QString path = deck_->Path() + QLatin1Char('/') + file;
+    ChooseFile(j, "exportEntry", path);
+    QVERIFY(program_->TakeBoxes().empty());
+    QString text;
+    if (file.endsWith(QLatin1String(".pdf"))) {
+        QVERIFY(ReadBytes(path).startsWith("%PDF"));
+        text = PdfText(path);
+    } else {
+        QVERIFY(ReadBytes(path).startsWith("PK"));
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"),
+                    {QStringLiteral("-p"), path, QStringLiteral("content.xml")});
+        QVERIFY(unzip.waitForFinished(30000));
+        text = QString::fromUtf8(unzip.readAllStandardOutput());
+    }
+    const auto newer = text.indexOf(QStringLiteral("новый вопрос"));
+    const auto older = text.indexOf(QStringLiteral("старый вопрос"));
+    QVERIFY2(newer >= 0, qPrintable(text.left(2000)));
+    QVERIFY(text.contains(QStringLiteral("заметка о новом")));
+    QVERIFY(text.contains(QString::fromStdString(TextLine1(9, 6))));
+    if (all) {
+        QVERIFY2(older > newer, qPrintable(text.left(2000)));
+        QVERIFY(text.contains(QString::fromStdString(TextLine1(16, 5))));
+    } else {
+        QCOMPARE(older, -1);
+        QVERIFY(!text.contains(QStringLiteral("заметка о старом")));
+    }
+}
+
+void JournalFilesTest::backupOfAnEmptyJournal() {
+    // No journal yet: nothing to copy, said so, and no file is made anywhere.
+    JournalWindow* j = OpenJournal(program_->W());
+    const QString backup = deck_->Path() + QStringLiteral("/пусто.json");
+    j->findChild<QPushButton*>("backupExport")->click();
+    auto boxes = program_->TakeBoxes();
+    QCOMPARE(boxes.size(), std::size_t{1});
+    QVERIFY2(boxes[0].text.contains(home_->JournalFile()), qPrintable(boxes[0].text));
+    QVERIFY2(boxes[0].text.contains(QStringLiteral("копировать нечего")),
+             qPrintable(boxes[0].text));
+    QVERIFY(!QFile::exists(home_->JournalFile()));
+    QVERIFY(!QDir(home_->Path() + QStringLiteral("/ovlanta")).exists());
+
+    // A journal whose entries are all gone backs up as an empty copy that
+    // restores nothing, and the journal is left as it was.
+    program_.reset();
+    QVERIFY(journal::Store::Open(home_->JournalFile().toStdString(), true).ok());
+    program_ = std::make_unique<Program>();
+    j = OpenJournal(program_->W());
+    QCOMPARE(List(j)->model()->rowCount(), 0);
+    ChooseFile(j, "backupExport", backup);
+    QVERIFY(program_->TakeBoxes().empty());
+    QVERIFY(QFile::exists(backup));
+    ChooseFile(j, "backupImport", backup);
+    boxes = program_->TakeBoxes();
+    QCOMPARE(boxes.size(), std::size_t{1});
+    QVERIFY2(boxes[0].text.endsWith(QStringLiteral(": 0.")), qPrintable(boxes[0].text));
+    QCOMPARE(List(j)->model()->rowCount(), 0);
+    QVERIFY(EntriesIn(home_->JournalFile()).empty());
+}
+
 void JournalFilesTest::storageFailuresKeepTheReading_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
@@ -159,8 +323,6 @@ void JournalFilesTest::storageFailuresKeepTheReading_data() {
 void JournalFilesTest::storageFailuresKeepTheReading() {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
-    if (kind == QLatin1String("readonly") && geteuid() == 0)
-        QSKIP("root writes into a read-only folder");
     const QString folder = home_->Path() + QStringLiteral("/ovlanta");
     const QString file = home_->JournalFile();
     const QByteArray damaged("SQLite format 3\0this is not a journal at all", 44);
@@ -175,9 +337,11 @@ void JournalFilesTest::storageFailuresKeepTheReading() {
         QFile f(folder);
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
+    std::unique_ptr<ReadOnlyFolder> readOnly;
     if (kind == QLatin1String("readonly")) {
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(::chmod(folder.toLocal8Bit().constData(), 0555) == 0);
+        readOnly = std::make_unique<ReadOnlyFolder>(folder);
+        if (!readOnly->Made()) QSKIP("root without mount rights: nothing is read-only");
     }
 
     Tmainw& w = program_->W();
@@ -198,8 +362,7 @@ void JournalFilesTest::storageFailuresKeepTheReading() {
     if (kind == QLatin1String("folder")) QVERIFY(QDir(file).removeRecursively());
     if (kind == QLatin1String("damaged")) QVERIFY(QFile::remove(file));
     if (kind == QLatin1String("blocked")) QVERIFY(QFile::remove(folder));
-    if (kind == QLatin1String("readonly"))
-        QVERIFY(::chmod(folder.toLocal8Bit().constData(), 0755) == 0);
+    if (kind == QLatin1String("readonly")) QVERIFY(readOnly->Undo());
     SaveReading(w, QStringLiteral("вопрос"));
     QVERIFY(program_->TakeBoxes().empty());
     QCOMPARE(EntriesIn(file).size(), std::size_t{1});

@@ -58,6 +58,8 @@ class JournalMenuTest : public QObject {
     void itemsSitBetweenShowDeckAndExit();
     void itemsGreyWhenSenseless();
     void handLaidSpreadReadsLikeADrawnOne();
+    void recordingOverAnUnsavedReadingAsksFirst_data();
+    void recordingOverAnUnsavedReadingAsksFirst();
     void printGoesToPaperAsText();
     void exportEachFormatReadsBack_data();
     void exportEachFormatReadsBack();
@@ -159,6 +161,80 @@ void JournalMenuTest::handLaidSpreadReadsLikeADrawnOne() {
     program_->Stop();
     QCOMPARE(CardsOnTable(w), 4);
     QVERIFY(Memo(w).startsWith(QStringLiteral("Расклад на ситуацию\n4.")));
+}
+
+void JournalMenuTest::recordingOverAnUnsavedReadingAsksFirst_data() {
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("drawnSince");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("unsaved, Нет keeps it") << false << false << "no";
+    QTest::newRow("unsaved, Да clears it") << false << false << "yes";
+    QTest::newRow("drawn on after saving") << true << true << "no";
+    QTest::newRow("saved as it lies: no question") << true << false << "";
+}
+
+void JournalMenuTest::recordingOverAnUnsavedReadingAsksFirst() {
+    QFETCH(bool, saved);
+    QFETCH(bool, drawnSince);
+    QFETCH(QString, answer);
+    Tmainw& w = program_->W();
+    program_->Start();
+    program_->Stop();
+    if (saved) SaveReading(w, QStringLiteral("вопрос"));
+    if (drawnSince) {
+        program_->Start();
+        program_->Stop();
+    }
+    const QString before = Memo(w);
+    const int cards = CardsOnTable(w);
+    const auto entries = EntriesIn(home_->JournalFile()).size();
+
+    QString asked;
+    QString question;
+    bool recorded = false;
+    auto record = [&recorded](QWidget* dialog) {
+        QCOMPARE(dialog->objectName(), QStringLiteral("manualSpread"));
+        dialog->findChild<QToolButton*>(QStringLiteral("Card%1").arg(13))->click();
+        dialog->findChild<QPushButton*>(QStringLiteral("record"))->click();
+        recorded = true;
+    };
+    OnNextModal([&](QWidget* modal) {
+        asked = modal->objectName();
+        if (asked == QLatin1String("manualSpread")) {
+            record(modal);
+            return;
+        }
+        question = modal->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+        QCOMPARE(modal->findChild<QPushButton*>("yes")->text(), QStringLiteral("&Да"));
+        QCOMPARE(modal->findChild<QPushButton*>("no")->text(), QStringLiteral("&Нет"));
+        if (answer == QLatin1String("yes")) OnNextModal(record);
+        modal->findChild<QPushButton*>(answer)->click();
+    });
+    MenuItem(w, "NJournalManual")->trigger();
+
+    if (answer.isEmpty()) {
+        QCOMPARE(asked, QStringLiteral("manualSpread"));
+    } else {
+        QCOMPARE(asked, QStringLiteral("discardReading"));
+        QCOMPARE(question, QStringLiteral("Расклад на столе не сохранён в дневник. "
+                                          "Убрать его и записать свой расклад?"));
+    }
+    if (answer == QLatin1String("no")) {
+        QVERIFY(!recorded);
+        QCOMPARE(Memo(w), before);
+        QCOMPARE(CardsOnTable(w), cards);
+        QVERIFY(MenuItem(w, "NJournalSave")->isEnabled());
+    } else {
+        QTRY_VERIFY(recorded);
+        QCOMPARE(CardsOnTable(w), 1);
+        const auto& laid = w.SpreadCommands().State().Laid;
+        QCOMPARE(laid.size(), std::size_t{1});
+        QCOMPARE(int{laid.front().Card}, 13);
+        QVERIFY(laid.front().ByHand);
+        QVERIFY(Memo(w) != before);
+    }
+    // Asking writes nothing to the journal.
+    QCOMPARE(EntriesIn(home_->JournalFile()).size(), entries);
 }
 
 void JournalMenuTest::printGoesToPaperAsText() {

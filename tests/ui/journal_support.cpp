@@ -74,12 +74,21 @@ void SaveReading(Tmainw& w, const QString& question, const QString& notes) {
 
 void LayByHand(Tmainw& w, int type, std::initializer_list<int> cards) {
     const std::vector<int> order(cards);
-    OnNextModal([type, order](QWidget* dialog) {
+    auto lay = [type, order](QWidget* dialog) {
         auto* types = dialog->findChild<QComboBox*>(QStringLiteral("spreadType"));
         types->setCurrentIndex(types->findData(type));
         for (int card : order)
             dialog->findChild<QToolButton*>(QStringLiteral("Card%1").arg(card))->click();
         dialog->findChild<QPushButton*>(QStringLiteral("record"))->click();
+    };
+    OnNextModal([lay](QWidget* modal) {
+        if (modal->objectName() != QLatin1String("discardReading")) {
+            lay(modal);
+            return;
+        }
+        // An unsaved reading on the table: the user lets it go.
+        OnNextModal(lay);
+        modal->findChild<QPushButton*>(QStringLiteral("yes"))->click();
     });
     MenuItem(w, "NJournalManual")->trigger();
 }

@@ -40,7 +40,8 @@ void OnNextModal(std::function<void(QWidget*)> answer);
 
 // «Сохранить в дневник…» with the question and notes typed in, saved.
 void SaveReading(Tmainw& w, const QString& question, const QString& notes = {});
-// «Записать свой расклад…»: the type and the faces clicked in order.
+// «Записать свой расклад…»: the type and the faces clicked in order (an
+// unsaved reading on the table let go with «Да»).
 void LayByHand(Tmainw& w, int type, std::initializer_list<int> cards);
 
 // «Дневник…» triggered; the journal window once it shows, or null.
