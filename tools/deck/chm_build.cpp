@@ -44,7 +44,7 @@ bool CopyTree(const QString& relativeFrom, const QString& to) {
 
 // Help viewers read the contents and the project's title in the code page
 // of the document's language (Windows-1251 for Russian), while the pages
-// carry their own charset; so only these two files are converted.
+// carry their own charset; so only the project, contents and index are converted.
 bool ConvertProjectFile(const QString& path, QString& error) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -131,7 +131,7 @@ bool BuildChm(const QString& sourceDir, const QString& name, const QString& outP
         error = style + QStringLiteral(": cannot copy to a scratch folder");
         return false;
     }
-    for (const char* ext : {".hhp", ".hhc"}) {
+    for (const char* ext : {".hhp", ".hhc", ".hhk"}) {
         const QString file = scratch.path() + QLatin1Char('/') + name + QLatin1String(ext);
         if (QFile::exists(file) && !ConvertProjectFile(file, error)) return false;
     }
