@@ -149,13 +149,13 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedPicture& out,
         const unsigned width = state.cinfo.image_width;
         const unsigned height = state.cinfo.image_height;
         const int components = state.cinfo.num_components;
-        const std::string size = std::to_string(width) + " x " + std::to_string(height);
+        const std::string dimensions = std::to_string(width) + " x " + std::to_string(height);
         if (width == 0 || height == 0) {
-            error = "unsupported picture size " + size;
+            error = "unsupported picture size " + dimensions;
             ok = false;
         } else if (width > kMaxPictureSide || height > kMaxPictureSide ||
                    std::uint64_t{width} * height > kMaxPicturePixels) {
-            error = "picture too large: " + size;
+            error = "picture too large: " + dimensions;
             ok = false;
         } else if (components != 1 && components != 3 && components != 4) {
             error = "unsupported number of colour components " + std::to_string(components);

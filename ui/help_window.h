@@ -75,7 +75,7 @@ class HelpWindow : public QMainWindow {
 
   public:
     // Null when the file cannot be read as a help document.
-    // Web addresses in its pages go to desktop's browser.
+    // Web addresses in its pages go to the desktop's browser.
     static HelpWindow* Create(const QString& path, DesktopServices& desktop);
     ~HelpWindow() override;
 

@@ -2,7 +2,7 @@
 # Builds the .deb the way a release does (cpack in the build folder), checks
 # what Debian asks of it (licence, changelog, manual pages, section, the
 # help's library and the recommended viewer) and, when lintian is installed,
-# fails on any error or warning it reports.
+# fails on any error or warning it reports, or a missing hardening flag.
 # Usage: package_test.sh CPACK BUILD_DIR
 set -euo pipefail
 
@@ -23,6 +23,7 @@ section=$(field Section)
 [ -n "$section" ] && [ "$section" != games ] || fail "Section: '$section'"
 field Depends | grep -qE '(^|, )libchm1( |,|$)' || fail "Depends lacks libchm1: $(field Depends)"
 field Recommends | grep -q xchm || fail "Recommends lacks a CHM viewer: $(field Recommends)"
+field Recommends | grep -qE '(^|, )xdg-utils( |,|$)' || fail "Recommends lacks xdg-utils: $(field Recommends)"
 field Description | awk 'NR > 1 && length($0) > 80 { bad = 1 } END { exit bad }' \
   || fail "an extended description line is longer than 80 columns"
 
@@ -38,6 +39,9 @@ dpkg-deb -x "$deb" "$work/root"
 copyright=$work/root/usr/share/doc/ovlanta/copyright
 grep -q '^License: GPL-3.0-or-later' "$copyright" || fail "no GPL-3.0-or-later paragraph"
 grep -q '^License: CC-BY-SA-4.0' "$copyright" || fail "no CC-BY-SA-4.0 paragraph"
+# The work began in 2026; no made-up earlier years, no placeholder addresses.
+grep '^Copyright:' "$copyright" | grep -qv '^Copyright: 2026 ' && fail "a copyright year other than 2026"
+grep -qiE 'example\.(org|com|net)' "$copyright" && fail "a placeholder address in the copyright file"
 grep -q 'Attribution-ShareAlike 4.0 International Public License' "$copyright" \
   || fail "the CC BY-SA legal text is missing from the copyright file"
 zcat "$work/root/usr/share/doc/ovlanta/changelog.Debian.gz" | head -n 1 \
@@ -47,10 +51,15 @@ if ! command -v lintian >/dev/null; then
   echo "lintian is not installed: package built and checked, lintian not run"
   exit 0
 fi
-# Informational and pedantic notes may stay; errors and warnings may not.
-lintian "$deb" >"$work/lintian.txt" 2>&1 || true
+# Pedantic notes may stay; errors, warnings and the informational
+# hardening tags (the release flags must carry fortify, relro and bindnow)
+# may not.
+lintian -I "$deb" >"$work/lintian.txt" 2>&1 || true
 cat "$work/lintian.txt"
 if grep -E '^[EW]: ' "$work/lintian.txt" >/dev/null; then
   fail "lintian reports errors or warnings"
+fi
+if grep -E '^I: .*hardening-' "$work/lintian.txt" >/dev/null; then
+  fail "lintian finds the binaries built without hardening flags"
 fi
 echo "package test passed: $(basename "$deb")"
