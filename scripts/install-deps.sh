@@ -14,6 +14,7 @@ PACKAGES=(
   fp-utils appstream desktop-file-utils dpkg-dev file
   libchm-dev lintian clang-format-14 qt6-base-private-dev libglib2.0-dev
   qt6-wayland weston openbox at-spi2-core python3-pyatspi dbus-x11
+  poppler-utils
 )
 
 SUDO=""
