@@ -126,6 +126,7 @@ class HelpWindow : public QMainWindow {
     void BuildActions();
     void FilterIndex(const QString& text);
     void OpenSearchResult(QListWidgetItem* item);
+    void MarkPendingHit();
     bool FindInPage(const QString& text, bool backward);
     void ShowPrintDialog();
     QStringList SearchPages() const;

@@ -285,14 +285,15 @@ void HelpWindow::BuildSearch() {
     });
     connect(SearchResults, &QListWidget::itemActivated, this, &HelpWindow::OpenSearchResult);
     // The hit is marked once the page is in.
-    connect(Page, &QTextBrowser::sourceChanged, this, [this] {
-        if (pendingHit_.isEmpty()) return;
-        QTextCursor start(Page->document());
-        Page->setTextCursor(start);
-        FindField->setText(pendingHit_);
-        Page->find(pendingHit_);
-        pendingHit_.clear();
-    });
+    connect(Page, &QTextBrowser::sourceChanged, this, &HelpWindow::MarkPendingHit);
+}
+
+void HelpWindow::MarkPendingHit() {
+    if (pendingHit_.isEmpty()) return;
+    Page->setTextCursor(QTextCursor(Page->document()));
+    FindField->setText(pendingHit_);
+    Page->find(pendingHit_);
+    pendingHit_.clear();
 }
 
 QStringList HelpWindow::SearchPages() const {
@@ -351,7 +352,7 @@ void HelpWindow::OpenSearchResult(QListWidgetItem* item) {
     const QUrl url = item->data(Qt::UserRole).toUrl();
     pendingHit_ = item->data(Qt::UserRole + 1).toString();
     if (Page->source().adjusted(QUrl::RemoveFragment | QUrl::RemoveQuery) == url) {
-        emit Page->sourceChanged(Page->source());
+        MarkPendingHit();
     } else {
         Page->setSource(url);
     }

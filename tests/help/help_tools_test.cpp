@@ -197,6 +197,18 @@ void HelpToolsTest::enterOnAResultOpensItsPageWithTheHitMarked() {
     const QTextCursor hit = window_->Page->textCursor();
     QCOMPARE(hit.selectedText(), QStringLiteral("звездочёт"));
     QVERIFY(window_->Page->hasFocus());
+
+    // A result on the page already shown marks its hit there too.
+    window_->Page->backward();
+    QTRY_COMPARE(window_->Page->source().path(), QStringLiteral("/index.html"));
+    window_->SearchField->setFocus();
+    window_->SearchField->selectAll();
+    Type(window_->SearchField, QStringLiteral("обычный"));
+    QTest::keyClick(window_->SearchField, Qt::Key_Return);
+    QCOMPARE(Titles(window_->SearchResults).value(0), QStringLiteral("Начало"));
+    QTest::keyClick(window_->SearchResults, Qt::Key_Return);
+    QTRY_COMPARE(window_->Page->textCursor().selectedText(), QStringLiteral("Обычный"));
+    QCOMPARE(window_->Page->source().path(), QStringLiteral("/index.html"));
 }
 
 void HelpToolsTest::findInPageStepsThroughHitsAndEscapeCloses() {
