@@ -307,6 +307,7 @@ void ChmFile::ReadSystem() {
         std::string value(system.data() + at + 4, size);
         value.resize(std::strlen(value.c_str()));
         if (code == 0) contentsFile_ = value;
+        if (code == 1) indexFile_ = value;
         if (code == 2) defaultTopic_ = value;
         if (code == 3) title_ = value;
         at += 4 + size;

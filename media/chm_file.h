@@ -32,6 +32,7 @@ class ChmFile {
     const std::string& Title() const { return title_; }
     const std::string& DefaultTopic() const { return defaultTopic_; }
     const std::string& ContentsFile() const { return contentsFile_; }
+    const std::string& IndexFile() const { return indexFile_; }
 
     // The object at path ("/index.html"; case does not matter), at most
     // maxBytes of it; truncated tells whether it was cut. False when the
@@ -47,6 +48,7 @@ class ChmFile {
     std::string title_;
     std::string defaultTopic_;
     std::string contentsFile_;
+    std::string indexFile_;
 };
 
 // The directory check on the file's bytes alone (for the tests and the fuzz

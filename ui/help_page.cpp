@@ -86,6 +86,83 @@ QString PreparedHelpPage(const QString& html) {
     return out;
 }
 
+namespace {
+
+QString DecodeEntity(QStringView name) {
+    static const std::array<std::pair<QStringView, QStringView>, 8> kNamed = {{{u"amp", u"&"},
+                                                                               {u"lt", u"<"},
+                                                                               {u"gt", u">"},
+                                                                               {u"quot", u"\""},
+                                                                               {u"apos", u"'"},
+                                                                               {u"nbsp", u" "},
+                                                                               {u"mdash", u"—"},
+                                                                               {u"laquo", u"«"}}};
+    for (const auto& [key, value] : kNamed)
+        if (name == key) return value.toString();
+    if (name == u"raquo") return QStringLiteral("»");
+    if (name.size() > 1 && name[0] == u'#') {
+        bool ok = false;
+        const uint code = (name.size() > 2 && (name[1] == u'x' || name[1] == u'X'))
+                              ? name.mid(2).toUInt(&ok, 16)
+                              : name.mid(1).toUInt(&ok, 10);
+        if (ok && code > 0 && code <= 0x10FFFF) return QString::fromUcs4(&code, 1);
+    }
+    return {};
+}
+
+}  // namespace
+
+QString HelpPageText(const QString& html) {
+    QString out;
+    out.reserve(html.size());
+    const QStringView text(html);
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const QChar c = text[at];
+        if (c == u'<') {
+            const qsizetype close = text.indexOf(u'>', at + 1);
+            if (close < 0) break;
+            qsizetype nameEnd = at + 1;
+            while (nameEnd < close && IsNameChar(text[nameEnd])) ++nameEnd;
+            const QStringView name = text.mid(at + 1, nameEnd - at - 1);
+            at = close + 1;
+            // The bodies of these are not text a reader sees.
+            for (QStringView skipped : {u"script", u"style", u"title"}) {
+                if (name.compare(skipped, Qt::CaseInsensitive) != 0) continue;
+                const qsizetype end = text.indexOf(QStringLiteral("</") + skipped.toString(), at,
+                                                   Qt::CaseInsensitive);
+                at = end < 0 ? text.size() : end;
+            }
+            out += u' ';
+        } else if (c == u'&') {
+            const qsizetype semi = text.indexOf(u';', at + 1);
+            const QString decoded = semi > at && semi - at <= 10
+                                        ? DecodeEntity(text.mid(at + 1, semi - at - 1))
+                                        : QString();
+            if (decoded.isEmpty()) {
+                out += c;
+                ++at;
+            } else {
+                out += decoded;
+                at = semi + 1;
+            }
+        } else {
+            out += c;
+            ++at;
+        }
+    }
+    return out.simplified();
+}
+
+QString HelpPageTitle(const QString& html) {
+    const qsizetype open = html.indexOf(QStringLiteral("<title"), 0, Qt::CaseInsensitive);
+    if (open < 0) return {};
+    const qsizetype start = html.indexOf(u'>', open);
+    const qsizetype end = html.indexOf(QStringLiteral("</title"), open, Qt::CaseInsensitive);
+    if (start < 0 || end < start) return {};
+    return HelpPageText(html.mid(start + 1, end - start - 1));
+}
+
 HelpLink ClassifyHelpLink(const QUrl& url, const QString& documentScheme) {
     if (!url.isValid()) return HelpLink::kRefused;
     const QString scheme = url.scheme().toLower();

@@ -20,6 +20,12 @@ inline constexpr int kMaxHelpTableDepth = 4;
 // them, tables beyond kMaxHelpTableDepth flattened. Linear in the page's size.
 QString PreparedHelpPage(const QString& html);
 
+// The readable text of a page, for search: tags dropped, the bodies of
+// script and style skipped, the common entities decoded. Linear.
+QString HelpPageText(const QString& html);
+// The page's title, its blanks collapsed; empty when it has none.
+QString HelpPageTitle(const QString& html);
+
 // Where a link clicked in a help page leads.
 enum class HelpLink {
     kInside,   // a page of the same document: shown in the help window

@@ -1,18 +1,23 @@
 #include "ui/help_window.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -26,6 +31,10 @@ namespace {
 
 const QString kScheme = QStringLiteral("chm");
 
+// The documents a help page may lead to, all in one folder.
+const QStringList kHelpDocuments = {QStringLiteral("help.chm"), QStringLiteral("azbuka_taro.chm"),
+                                    QStringLiteral("rasklad.chm"), QStringLiteral("hlp.chm")};
+
 QString FromHelpText(const std::string& bytes) {
     return QString::fromStdString(HelpTextToUtf8(bytes));
 }
@@ -36,17 +45,52 @@ QUrl WithoutFragment(const QUrl& url) {
 
 }  // namespace
 
-ChmBrowser::ChmBrowser(ChmFile& file, QWidget* parent) : QTextBrowser(parent), file_(file) {}
+ChmBrowser::ChmBrowser(ChmFile& file, const QString& path, QWidget* parent)
+    : QTextBrowser(parent),
+      file_(file),
+      folder_(QFileInfo(path).absolutePath()),
+      ownName_(QFileInfo(path).fileName().toLower()) {}
+
+ChmBrowser::~ChmBrowser() = default;
+
+QUrl ChmBrowser::SiblingUrl(const QString& document, const QString& page) const {
+    const QString name = document.trimmed().toLower();
+    if (name != ownName_ && !kHelpDocuments.contains(name)) return {};
+    QUrl url = HelpWindow::ObjectUrl(page);
+    if (name != ownName_) url.setHost(name);
+    return url;
+}
+
+ChmFile* ChmBrowser::FileFor(const QUrl& url) {
+    if (url.scheme() != kScheme) return nullptr;
+    const QString host = url.host().toLower();
+    if (host.isEmpty() || host == ownName_) return &file_;
+    // Only the four documents of the deck's Help folder, by their bare names.
+    if (!kHelpDocuments.contains(host)) return nullptr;
+    auto found = siblings_.find(host);
+    if (found == siblings_.end()) {
+        QString path;
+        for (const QString& entry : QDir(folder_).entryList(QDir::Files))
+            if (entry.toLower() == host) path = folder_ + QLatin1Char('/') + entry;
+        std::string error;
+        found =
+            siblings_
+                .emplace(host, path.isEmpty() ? nullptr : ChmFile::Open(path.toStdString(), error))
+                .first;
+    }
+    return found->second.get();
+}
 
 QVariant ChmBrowser::loadResource(int type, const QUrl& name) {
     QUrl url = name;
     if (url.isRelative()) url = (page_.isValid() ? page_ : source()).resolved(name);
-    if (url.scheme() != kScheme) return {};
+    ChmFile* file = FileFor(url);
     std::string bytes;
-    if (!file_.Read(url.path().toStdString(), bytes)) return {};
+    if (!file || !file->Read(url.path().toStdString(), bytes)) return {};
     switch (type) {
         case QTextDocument::HtmlResource:
             page_ = WithoutFragment(url);
+            freshPage_ = true;
             pictures_.StartPage();
             // The page's own charset, else UTF-8 when it is valid, else Windows-1251.
             return PreparedHelpPage(FromHelpText(bytes));
@@ -97,15 +141,29 @@ HelpWindow::HelpWindow(std::unique_ptr<ChmFile> file, const QString& path, Deskt
     Contents->setObjectName(QStringLiteral("Contents"));
     Contents->setHeaderHidden(true);
     Contents->header()->setStretchLastSection(true);
-    Page = new ChmBrowser(*file_, nullptr);
+    Page = new ChmBrowser(*file_, path_, nullptr);
     Page->setObjectName(QStringLiteral("Page"));
     // Tab goes on to the contents instead of into the page's text.
     Page->setTabChangesFocus(true);
     Page->setOpenLinks(false);
 
+    Side = new QTabWidget;
+    Side->setObjectName(QStringLiteral("Side"));
+    Side->addTab(Contents, QStringLiteral("&Содержание"));
+    // Tab from the page still lands in the contents; the panels are
+    // switched by their Alt letters or Ctrl+Tab.
+    Side->tabBar()->setFocusPolicy(Qt::NoFocus);
+    BuildFindBar();
+    auto* pageSide = new QWidget;
+    auto* pageColumn = new QVBoxLayout(pageSide);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    pageColumn->setSpacing(0);
+    pageColumn->addWidget(Page, 1);
+    pageColumn->addWidget(FindBar);
+
     auto* split = new QSplitter(Qt::Horizontal);
-    split->addWidget(Contents);
-    split->addWidget(Page);
+    split->addWidget(Side);
+    split->addWidget(pageSide);
     split->setStretchFactor(1, 1);
     split->setSizes({240, 660});
     setCentralWidget(split);
@@ -134,6 +192,18 @@ HelpWindow::HelpWindow(std::unique_ptr<ChmFile> file, const QString& path, Deskt
             [this](QTreeWidgetItem* item) { ShowItemPage(item); });
 
     BuildContents();
+    BuildIndex();
+    BuildSearch();
+    BuildActions();
+    connect(Side, &QTabWidget::currentChanged, this, [this] {
+        QWidget* panel = Side->currentWidget();
+        if (panel == Contents)
+            Contents->setFocus();
+        else if (SearchField && panel == SearchField->parentWidget())
+            SearchField->setFocus();
+        else if (IndexFilter && panel == IndexFilter->parentWidget())
+            IndexFilter->setFocus();
+    });
 
     // The default topic, else the first page the contents name, else index.html.
     QString start = FromHelpText(file_->DefaultTopic());
@@ -184,7 +254,20 @@ void HelpWindow::BuildContents() {
 void HelpWindow::FollowLink(const QUrl& url) {
     switch (ClassifyHelpLink(url, kScheme)) {
         case HelpLink::kInside:
-            if (url.scheme() == kScheme)
+            if (const QString text = url.toString();
+                text.contains(QStringLiteral("::")) && url.scheme() != kScheme) {
+                // "ms-its:azbuka_taro.chm::/index.html": this document or a sibling.
+                QString document = text.left(text.indexOf(QStringLiteral("::")));
+                document = document.mid(document.lastIndexOf(QLatin1Char(':')) + 1);
+                const QUrl target =
+                    Page->SiblingUrl(document, text.mid(text.indexOf(QStringLiteral("::")) + 2));
+                if (target.isValid() && Page->FileFor(target)) {
+                    Page->setSource(target);
+                } else {
+                    statusBar()->showMessage(
+                        QStringLiteral("Документ справки %1 не найден.").arg(document), 8000);
+                }
+            } else if (url.scheme() == kScheme)
                 Page->setSource(url);
             else if (url.isRelative())
                 Page->setSource(Page->source().resolved(url));

@@ -5,12 +5,19 @@
 #include <QMainWindow>
 #include <QTextBrowser>
 #include <QUrl>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "media/chm_file.h"
 #include "ui/help_page.h"
 
 class QAction;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPrinter;
+class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -19,18 +26,48 @@ namespace ovlanta {
 class DesktopServices;
 
 // Pages address the document's objects as chm:/path; relative links and
-// pictures resolve against the page that names them.
+// pictures resolve against the page that names them. The other help
+// documents of the same folder are chm://<file name>/path.
 class ChmBrowser : public QTextBrowser {
     Q_OBJECT
 
   public:
-    ChmBrowser(ChmFile& file, QWidget* parent);
+    static constexpr int kMinZoom = 50;
+    static constexpr int kMaxZoom = 300;
+
+    ChmBrowser(ChmFile& file, const QString& path, QWidget* parent);
+    ~ChmBrowser() override;
     QVariant loadResource(int type, const QUrl& name) override;
 
+    // The document a page address reads from: this one, or one of the four
+    // help documents beside it; null for anything else.
+    ChmFile* FileFor(const QUrl& url);
+    // The address of page inside the help document named document (a bare
+    // file name), or an invalid address when that is not one of the four.
+    QUrl SiblingUrl(const QString& document, const QString& page) const;
+
+    // The whole page text scaled, headings and body alike, in percent.
+    int Zoom() const { return zoom_; }
+    void SetZoom(int percent);
+
+  signals:
+    void zoomStep(int steps);
+
+  protected:
+    void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
+    void wheelEvent(QWheelEvent* event) override;
+
   private:
+    void ScalePage();
+
     ChmFile& file_;
+    QString folder_;
+    QString ownName_;  // lower case
+    std::map<QString, std::unique_ptr<ChmFile>> siblings_;
     QUrl page_;  // the page being loaded, for its relative names
     HelpPictures pictures_;
+    int zoom_ = 100;
+    bool freshPage_ = false;
 };
 
 class HelpWindow : public QMainWindow {
@@ -54,16 +91,52 @@ class HelpWindow : public QMainWindow {
     QAction* Forward = nullptr;
     QAction* Home = nullptr;
 
+    // Beside the contents: the index (when the document has one) and the
+    // full-text search over the pages the contents and the index name.
+    QTabWidget* Side = nullptr;
+    QLineEdit* IndexFilter = nullptr;
+    QListWidget* Index = nullptr;
+    QLineEdit* SearchField = nullptr;
+    QListWidget* SearchResults = nullptr;
+
+    // Find in the page, under it.
+    QWidget* FindBar = nullptr;
+    QLineEdit* FindField = nullptr;
+    QAction* Find = nullptr;
+    QAction* FindNext = nullptr;
+    QAction* FindPrevious = nullptr;
+
+    QAction* ZoomIn = nullptr;
+    QAction* ZoomOut = nullptr;
+    QAction* ZoomReset = nullptr;
+    QAction* Print = nullptr;
+
+    void Search(const QString& query);
+    void PrintPage(QPrinter* printer);
+
   private:
     HelpWindow(std::unique_ptr<ChmFile> file, const QString& path, DesktopServices& desktop);
     void BuildContents();
     void FollowLink(const QUrl& url);
     void ShowItemPage(QTreeWidgetItem* item);
     void MarkContents(const QUrl& url);
+    void BuildIndex();
+    void BuildSearch();
+    void BuildFindBar();
+    void BuildActions();
+    void FilterIndex(const QString& text);
+    void OpenSearchResult(QListWidgetItem* item);
+    void MarkPendingHit();
+    bool FindInPage(const QString& text, bool backward);
+    void ShowPrintDialog();
+    QStringList SearchPages() const;
 
     std::unique_ptr<ChmFile> file_;
     QString path_;
     DesktopServices& desktop_;
+    std::vector<QUrl> indexPages_;
+    std::map<QString, QString> pageText_;  // by page address: its text, for search
+    QString pendingHit_;                   // highlighted once the result's page is shown
 };
 
 }  // namespace ovlanta

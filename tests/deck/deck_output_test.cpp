@@ -9,6 +9,7 @@
 
 #include "engine/card_files.h"
 #include "media/avi_reader.h"
+#include "media/chm_file.h"
 #include "media/jpeg_decode.h"
 #include "tests/deck/deck_run.h"
 
@@ -270,6 +271,42 @@ TEST_F(DeckOutput, HelpDocumentsAreCompiledWithTheirPages) {
         const std::string bytes = ReadBytes(Deck() / "Help" / name);
         EXPECT_EQ(bytes.substr(0, 4), "ITSF");
         EXPECT_NE(bytes.find(page), std::string::npos);
+    }
+}
+
+TEST_F(DeckOutput, ArcanaBookCarriesEachCardsLargeFace) {
+    std::string error;
+    auto book = ovlanta::ChmFile::Open((Deck() / "Help" / "azbuka_taro.chm").string(), error);
+    ASSERT_TRUE(book) << error;
+    for (int n = 1; n <= 22; ++n) {
+        SCOPED_TRACE(n);
+        const std::string number = (n < 10 ? "0" : "") + std::to_string(n);
+        std::string picture, page;
+        ASSERT_TRUE(book->Read("/arcan" + number + ".jpg", picture));
+        EXPECT_EQ(picture, ReadBytes(Deck() / "card" / (std::to_string(n) + ".jpg")))
+            << "the card's own large face, byte for byte";
+        ASSERT_TRUE(book->Read("/arcan" + number + ".html", page));
+        EXPECT_NE(page.find("<img src=\"arcan" + number + ".jpg\""), std::string::npos);
+    }
+}
+
+TEST_F(DeckOutput, HelpPagesLinkTheOtherDocuments) {
+    // The F1 document names the three others; the guide's file list all four.
+    const std::map<std::string, std::vector<std::string>> pages = {
+        {"hlp.chm", {"help", "azbuka_taro", "rasklad"}},
+        {"help.chm", {"help", "azbuka_taro", "rasklad", "hlp"}}};
+    const std::map<std::string, std::string> where = {{"hlp.chm", "/index.html"},
+                                                      {"help.chm", "/files.html"}};
+    for (const auto& [document, targets] : pages) {
+        SCOPED_TRACE(document);
+        std::string error, page;
+        auto chm = ovlanta::ChmFile::Open((Deck() / "Help" / document).string(), error);
+        ASSERT_TRUE(chm) << error;
+        ASSERT_TRUE(chm->Read(where.at(document), page));
+        for (const std::string& target : targets)
+            EXPECT_NE(page.find("href=\"ms-its:" + target + ".chm::/index.html\""),
+                      std::string::npos)
+                << target;
     }
 }
 

@@ -83,6 +83,14 @@ bool CompileHelp(const HelpSource& source, const QString& outPath, QString& erro
                       "Contents file=%1.hhc\nDefault topic=%2\nDisplay compile progress=No\n"
                       "Language=0x419 Russian\nTitle=%3\n\n[FILES]\n")
                       .arg(source.name, source.defaultTopic, source.title);
+    if (!source.index.isEmpty()) {
+        hhp.replace(QStringLiteral("Default topic="),
+                    QStringLiteral("Index file=%1.hhk\nDefault topic=").arg(source.name));
+        if (!put(source.name + QStringLiteral(".hhk"), source.index.toUtf8())) {
+            error = QStringLiteral("cannot write the index");
+            return false;
+        }
+    }
     for (const auto& [name, bytes] : source.files) {
         hhp += name + QLatin1Char('\n');
         if (!put(name, bytes)) {

@@ -14,6 +14,7 @@ struct HelpSource {
     QString title;
     QString defaultTopic = QStringLiteral("index.html");
     QString contents;                         // the .hhc, UTF-8 (compiled as Windows-1251)
+    QString index;                            // the .hhk, same form; none when empty
     QList<QPair<QString, QByteArray>> files;  // pages, pictures, style sheets
 };
 

@@ -44,7 +44,7 @@ bool CopyTree(const QString& relativeFrom, const QString& to) {
 
 // Help viewers read the contents and the project's title in the code page
 // of the document's language (Windows-1251 for Russian), while the pages
-// carry their own charset; so only these two files are converted.
+// carry their own charset; so only the project, contents and index are converted.
 bool ConvertProjectFile(const QString& path, QString& error) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -61,6 +61,40 @@ bool ConvertProjectFile(const QString& path, QString& error) {
         f.write(converted.data(), static_cast<qint64>(converted.size())) !=
             static_cast<qint64>(converted.size())) {
         error = path + QStringLiteral(": cannot write");
+        return false;
+    }
+    return true;
+}
+
+// Copies the files into the scratch project and names them in its [FILES]
+// list, which chmcmd compiles (it is told not to scan the pages for more).
+bool AddExtraFiles(const QString& dir, const QString& name, const ChmExtraFiles& extra,
+                   QString& error) {
+    QString names;
+    for (const auto& [inside, from] : extra) {
+        if (!QFile::copy(from, dir + QLatin1Char('/') + inside)) {
+            error = from + QStringLiteral(": cannot copy to a scratch folder");
+            return false;
+        }
+        names += inside + QLatin1Char('\n');
+    }
+    QFile hhp(dir + QLatin1Char('/') + name + QStringLiteral(".hhp"));
+    if (!hhp.open(QIODevice::ReadOnly)) {
+        error = hhp.fileName() + QStringLiteral(": cannot read");
+        return false;
+    }
+    QString text = QString::fromUtf8(hhp.readAll());
+    hhp.close();
+    const qsizetype files = text.indexOf(QStringLiteral("[FILES]"));
+    const qsizetype lineEnd = files < 0 ? -1 : text.indexOf(QLatin1Char('\n'), files);
+    if (lineEnd < 0) {
+        error = hhp.fileName() + QStringLiteral(": no [FILES] list");
+        return false;
+    }
+    text.insert(lineEnd + 1, names);
+    const QByteArray bytes = text.toUtf8();
+    if (!hhp.open(QIODevice::WriteOnly | QIODevice::Truncate) || hhp.write(bytes) != bytes.size()) {
+        error = hhp.fileName() + QStringLiteral(": cannot write");
         return false;
     }
     return true;
@@ -111,8 +145,8 @@ bool ClearChmTimestamps(QByteArray& chm, QString& error) {
     return true;
 }
 
-bool BuildChm(const QString& sourceDir, const QString& name, const QString& outPath,
-              QString& error) {
+bool BuildChm(const QString& sourceDir, const QString& name, const QString& outPath, QString& error,
+              const ChmExtraFiles& extra) {
     const QString from = sourceDir + QLatin1Char('/') + name;
     if (!QFile::exists(from + QLatin1Char('/') + name + QStringLiteral(".hhp"))) {
         error = from + QLatin1Char('/') + name + QStringLiteral(".hhp: missing");
@@ -131,7 +165,8 @@ bool BuildChm(const QString& sourceDir, const QString& name, const QString& outP
         error = style + QStringLiteral(": cannot copy to a scratch folder");
         return false;
     }
-    for (const char* ext : {".hhp", ".hhc"}) {
+    if (!extra.isEmpty() && !AddExtraFiles(scratch.path(), name, extra, error)) return false;
+    for (const char* ext : {".hhp", ".hhc", ".hhk"}) {
         const QString file = scratch.path() + QLatin1Char('/') + name + QLatin1String(ext);
         if (QFile::exists(file) && !ConvertProjectFile(file, error)) return false;
     }

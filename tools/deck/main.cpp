@@ -134,9 +134,14 @@ int main(int argc, char** argv) {
         Fail(failures, clip + QStringLiteral(": cannot write"));
     WriteTexts(o.texts, texts, failures);
     if (!o.help.isEmpty()) {
+        // The arcana book shows each card's large face beside its text.
+        ChmExtraFiles faces;
+        for (int n = 1; n <= kCardCount; ++n)
+            faces.push_back({QStringLiteral("arcan%1.jpg").arg(n, 2, 10, QLatin1Char('0')),
+                             cards + QStringLiteral("/%1.jpg").arg(n)});
         for (const QString& name : HelpDocumentNames()) {
             if (!BuildChm(o.help, name, help + QLatin1Char('/') + name + QStringLiteral(".chm"),
-                          error))
+                          error, name == QStringLiteral("azbuka_taro") ? faces : ChmExtraFiles()))
                 Fail(failures, error);
         }
     }
