@@ -105,7 +105,10 @@ QString DecodeEntity(QStringView name) {
         const uint code = (name.size() > 2 && (name[1] == u'x' || name[1] == u'X'))
                               ? name.mid(2).toUInt(&ok, 16)
                               : name.mid(1).toUInt(&ok, 10);
-        if (ok && code > 0 && code <= 0x10FFFF) return QString::fromUcs4(&code, 1);
+        if (ok && code > 0 && code <= 0x10FFFF) {
+            const char32_t point = code;
+            return QString::fromUcs4(&point, 1);
+        }
     }
     return {};
 }
