@@ -16,6 +16,7 @@
 #include "ui/about.h"
 #include "ui/animate.h"
 #include "ui/announcer.h"
+#include "ui/desktop_services.h"
 #include "ui/error_report.h"
 #include "ui/focus_mark.h"
 #include "ui/help_open.h"
@@ -69,6 +70,16 @@ void Tmainw::OpenCandle() {
     const QString path = QString::fromStdString(ResolvePath(kClipFile));
     // Open starts the playing.
     if (!Animate1->Open(path, error)) throw ClipOpenError();
+}
+
+void ShowBoxFor(QWidget* parent, const MessageBoxRequest& request) {
+    for (QWidget* w = parent; w; w = w->parentWidget()) {
+        if (auto* main = qobject_cast<Tmainw*>(w)) {
+            main->Desktop().ShowMessage(request);
+            return;
+        }
+    }
+    ShowMessageBox(request);
 }
 
 QString Tmainw::SpreadCaption(int code) const {

@@ -10,6 +10,7 @@
 
 #include "engine/card_files.h"
 #include "engine/spread.h"
+#include "ui/message_box.h"
 #include "ui/window_card_view.h"
 
 class QAction;
@@ -144,5 +145,10 @@ class Tmainw : public QMainWindow {
     CardList* cardList_ = nullptr;
     bool activated_ = false;
 };
+
+// Shows a box through the desktop object of the main window that owns
+// parent, so the journal's and the files' boxes go where every other box
+// goes; without such a window, as a plain box.
+void ShowBoxFor(QWidget* parent, const MessageBoxRequest& request);
 
 }  // namespace ovlanta

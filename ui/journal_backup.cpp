@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFileDialog>
 
+#include "ui/Main.h"
 #include "ui/app_info.h"
 #include "ui/journal_faults.h"
 #include "ui/journal_menu.h"
@@ -60,7 +61,7 @@ void JournalWindow::ImportBackup() {
     box.icon = QMessageBox::Information;
     box.parent = this;
     box.objectName = QStringLiteral("backupImported");
-    ShowMessageBox(box);
+    ShowBoxFor(box.parent, box);
     Refresh();
 }
 

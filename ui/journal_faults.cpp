@@ -2,6 +2,7 @@
 
 #include <QStandardPaths>
 
+#include "ui/Main.h"
 #include "ui/app_info.h"
 #include "ui/message_box.h"
 
@@ -65,7 +66,7 @@ void ReportJournalFault(QWidget* parent, const journal::Failure& failure) {
     box.parent = parent;
     box.modal = true;
     box.objectName = QStringLiteral("journalFault");
-    ShowMessageBox(box);
+    ShowBoxFor(box.parent, box);
 }
 
 QString JournalPath() {

@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <array>
 
+#include "ui/Main.h"
 #include "ui/app_info.h"
 #include "ui/message_box.h"
 #include "ui/reading_export.h"
@@ -33,7 +34,7 @@ void ReportFileFault(QWidget* parent, const QString& text) {
     box.parent = parent;
     box.modal = true;
     box.objectName = QStringLiteral("fileFault");
-    ShowMessageBox(box);
+    ShowBoxFor(box.parent, box);
 }
 
 QString ExportWithDialog(const QTextDocument& doc, const QString& suggestedName, QWidget* parent) {

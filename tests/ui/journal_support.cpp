@@ -37,7 +37,12 @@ DataHome::~DataHome() {
 }
 
 void OnNextModal(std::function<void(QWidget*)> answer) {
-    auto* poll = new QTimer;
+    // Owned by the main window, so a wait whose dialog never came ends with
+    // the test's program instead of answering the next test's dialog.
+    QObject* owner = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<Tmainw*>(top)) owner = top;
+    auto* poll = new QTimer(owner);
     auto since = std::make_shared<QElapsedTimer>();
     since->start();
     QObject::connect(poll, &QTimer::timeout, poll, [poll, since, answer = std::move(answer)] {
