@@ -117,7 +117,7 @@ void JournalFilesTest::backupRoundTripsToAnotherMachine() {
     SaveReading(program_->W(), QStringLiteral("Дом"));
     const auto original = EntriesIn(home_->JournalFile());
     QCOMPARE(original.size(), std::size_t{2});
-    const QString backup = deck_->Path() + QStringLiteral("/backup.json");
+    const QString backup = deck_->Path() + QStringLiteral("/копия.json");
     ChooseFile(OpenJournal(program_->W()), "backupExport", backup);
     QVERIFY(QFile::exists(backup));
     QVERIFY(program_->TakeBoxes().empty());

@@ -123,7 +123,13 @@ void Pick(JournalWindow* j, int row) {
 void ChooseFile(JournalWindow* j, const char* button, const QString& path) {
     OnNextModal([path](QWidget* modal) {
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            dialog->selectFile(path);
+            // The whole path typed into the name field, as a user may: the
+            // dialog's folder view fills in the background, and a name alone
+            // would be looked for in whatever folder it shows at that moment.
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(path);
+            else
+                dialog->selectFile(path);
             QMetaObject::invokeMethod(dialog, "accept");
         }
     });
