@@ -6,7 +6,7 @@
 namespace ovlanta::journal {
 
 std::string DefaultPath() {
-    // The base directory spec for XDG: a relative XDG_DATA_HOME is ignored.
+    // XDG base directories: a relative XDG_DATA_HOME is ignored, as desktops do.
     const char* data = std::getenv("XDG_DATA_HOME");
     if (data != nullptr && data[0] == '/') return std::string(data) + "/ovlanta/journal.sqlite";
     const char* home = std::getenv("HOME");
