@@ -52,7 +52,7 @@ void FitSeparators(QPlainTextEdit* box) {
 }
 
 TextZoom::TextZoom(QPlainTextEdit* box, QWidget* keysWindow)
-    : QObject(box), box_(box), normal_(box->font().pointSize()) {
+    : QObject(box), box_(box), viewport_(box->viewport()), normal_(box->font().pointSize()) {
     auto key = [keysWindow](const QList<QKeySequence>& keys, auto slot, QObject* owner) {
         auto* action = new QAction(keysWindow);
         action->setShortcuts(keys);
@@ -68,7 +68,7 @@ TextZoom::TextZoom(QPlainTextEdit* box, QWidget* keysWindow)
         {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { Smaller(); }, this);
     key(
         {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { Normal(); }, this);
-    box_->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
 }
 
 int TextZoom::PointSize() const {
@@ -91,7 +91,7 @@ void TextZoom::SetPointSize(int points) {
 }
 
 bool TextZoom::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == box_->viewport() && event->type() == QEvent::Wheel) {
+    if (watched == viewport_ && event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
             const int delta = wheel->angleDelta().y();
@@ -101,7 +101,7 @@ bool TextZoom::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     // The viewport's own resize: the box's comes before the viewport has its new width.
-    if (watched == box_->viewport() && event->type() == QEvent::Resize) FitSeparators(box_);
+    if (watched == viewport_ && event->type() == QEvent::Resize) FitSeparators(box_);
     return QObject::eventFilter(watched, event);
 }
 

@@ -41,6 +41,9 @@ class TextZoom : public QObject {
   private:
     int Step() const;
     QPlainTextEdit* box_;
+    // Kept, not asked of box_: the filter still sees the viewport's events while
+    // the box is half destroyed, when box_ is no longer a scroll area.
+    QWidget* viewport_;
     int normal_;
 };
 
