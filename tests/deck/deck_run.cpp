@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "engine/card_files.h"
-#include "engine/text_codec.h"
+#include "media/text_codec.h"
 
 namespace deck_test {
 
