@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 #include "engine/random_source.h"
 
 namespace ovlanta {

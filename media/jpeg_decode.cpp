@@ -80,7 +80,7 @@ bool ReadHeader(DecodeState& s, const std::uint8_t* data, std::size_t size) {
     jpeg_create_decompress(&s.cinfo);
     s.created = true;
     // A progressive picture keeps all its coefficients; bound what libjpeg may take.
-    s.cinfo.mem->max_memory_to_use = 256L * 1024 * 1024;
+    s.cinfo.mem->max_memory_to_use = kMaxPictureDecoderBytes;
     s.progress.progress_monitor = OnProgress;
     s.cinfo.progress = &s.progress;
     jpeg_mem_src(&s.cinfo, data, static_cast<unsigned long>(size));

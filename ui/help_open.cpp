@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/path_lookup.h"
+#include "deckformat/path_lookup.h"
 #include "ui/chm_app_lookup.h"
 #include "ui/help_window.h"
 #include "ui/shell_open.h"

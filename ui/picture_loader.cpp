@@ -7,14 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/path_lookup.h"
+#include "deckformat/card_files.h"
+#include "deckformat/path_lookup.h"
 #include "media/file_bytes.h"
 #include "media/jpeg_decode.h"
 
 namespace ovlanta {
 namespace {
-
-constexpr std::size_t kMaxPictureFileBytes = 64L * 1024 * 1024;
 
 QString Failure(const QString& path, const QString& reason) {
     return QStringLiteral("Cannot load picture \"%1\": %2").arg(path, reason);
@@ -110,8 +109,7 @@ QImage LoadAtRatio(const QString& path, qreal ratio, QString& error) {
     }
     std::vector<std::uint8_t> bytes;
     std::string reason;
-    if (!ReadRegularFile(QFile::encodeName(path).toStdString(), kMaxPictureFileBytes, bytes,
-                         reason)) {
+    if (!ReadRegularFile(QFile::encodeName(path).toStdString(), kMaxDeckFileBytes, bytes, reason)) {
         error = Failure(path, QString::fromLocal8Bit(reason));
         return {};
     }
@@ -142,26 +140,14 @@ QImage LoadPictureFile(const QString& path, QString& error) {
     return LoadAtRatio(path, 1.0, error);
 }
 
-std::string TwinName(std::string_view name) {
-    const auto dot = name.rfind('.');
-    const auto separator = name.find_last_of("\\/");
-    if (dot == std::string_view::npos || (separator != std::string_view::npos && dot < separator))
-        return {};
-    std::string twin(name.substr(0, dot));
-    twin += "@2x";
-    twin += name.substr(dot);
-    return twin;
-}
-
 QImage PreferTwin(const QImage& oneX, std::string_view name, qreal ratio) {
     if (ratio <= 1.0 || oneX.isNull()) return oneX;
     const std::string twinName = TwinName(name);
     if (twinName.empty()) return oneX;
-    constexpr qreal kTwinRatio = 2.0;
     const QString path = QString::fromStdString(ResolvePath(twinName));
     QString ignored;  // a missing or bad twin is no fault of the deck
-    const QImage twin = LoadAtRatio(path, kTwinRatio, ignored);
-    if (twin.isNull() || twin.size() != oneX.size() * 2) return oneX;
+    const QImage twin = LoadAtRatio(path, kTwinScale, ignored);
+    if (twin.isNull() || twin.size() != oneX.size() * kTwinScale) return oneX;
     return twin;
 }
 

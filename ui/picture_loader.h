@@ -17,10 +17,6 @@ QImage ToImage(const DecodedPicture& picture);
 // image and puts a message naming the file and the reason in error.
 QImage LoadPictureFile(const QString& path, QString& error);
 
-// The high-resolution twin of a deck picture name: "@2x" before the
-// extension ("card\1.jpg" -> "card\1@2x.jpg"); empty without an extension.
-std::string TwinName(std::string_view name);
-
 // What a control at device pixel ratio `ratio` shows for the deck picture
 // `name`, given its already loaded 1x picture. Above ratio 1 that is the
 // twin (found like every deck name, ResolvePath) when it loads at exactly

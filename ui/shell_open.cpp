@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/path_lookup.h"
+#include "deckformat/path_lookup.h"
 
 namespace ovlanta {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 #include "ui/app_identity.h"
 #include "ui/message_box.h"
 #include "ui/window_colours.h"

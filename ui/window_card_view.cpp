@@ -10,7 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "engine/path_lookup.h"
+#include "deckformat/path_lookup.h"
 #include "ui/memo_text.h"
 #include "ui/message_box.h"
 #include "ui/picture_loader.h"

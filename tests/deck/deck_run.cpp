@@ -9,7 +9,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 #include "media/text_codec.h"
 
 namespace deck_test {

@@ -18,9 +18,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
+#include "deckformat/text_file.h"
 #include "engine/reading.h"
-#include "engine/text_file.h"
 #include "tests/harness/window_harness.h"
 #include "tests/robust/bad_files.h"
 #include "tests/robust/deck.h"

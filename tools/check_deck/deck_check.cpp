@@ -9,41 +9,30 @@
 #include <string_view>
 #include <system_error>
 
-#include "engine/card_files.h"
-#include "engine/path_lookup.h"
-#include "engine/text_file.h"
+#include "deckformat/card_files.h"
+#include "deckformat/path_lookup.h"
+#include "deckformat/text_file.h"
 #include "media/avi_reader.h"
 #include "ui/picture_loader.h"
 
 namespace ovlanta {
 namespace {
 
-constexpr int kSmallWidth = 75;
-constexpr int kSmallHeight = 136;
-constexpr int kLargeWidth = 150;
-constexpr int kLargeHeight = 272;
 // The window plays the first four frames; decoding them proves the clip plays.
 constexpr unsigned kClipFramesToDecode = 4;
-
-// "card\1.jpg" -> "card\1@2x.jpg": the picture's twin for a device pixel
-// ratio of 2, at twice its width and height.
-std::string TwinName(std::string_view name) {
-    const auto dot = name.rfind('.');
-    return std::string(name.substr(0, dot)) + "@2x" + std::string(name.substr(dot));
-}
 
 class Checker {
   public:
     DeckReport Run() {
-        CheckPictureAndTwin(kSmallBackFile, kSmallWidth, kSmallHeight);
-        CheckPictureAndTwin(kLargeBackFile, kLargeWidth, kLargeHeight);
+        CheckPictureAndTwin(kSmallBackFile, kSmallPictureSize);
+        CheckPictureAndTwin(kLargeBackFile, kLargePictureSize);
         for (int card = 1; card <= kCardCount; ++card) {
-            CheckPictureAndTwin(SmallFaceName(card), kSmallWidth, kSmallHeight);
-            CheckPictureAndTwin(LargeFaceName(card), kLargeWidth, kLargeHeight);
+            CheckPictureAndTwin(SmallFaceName(card), kSmallPictureSize);
+            CheckPictureAndTwin(LargeFaceName(card), kLargePictureSize);
         }
         for (int card = 1; card <= kCardCount; ++card) {
             for (int type = kFirstSpreadType; type <= kLastSpreadType; ++type) {
-                CheckText(TextFileName(kTextPrefix, card, type));
+                CheckText(card, type);
             }
         }
         CheckClip();
@@ -61,15 +50,15 @@ class Checker {
         report_.problems.push_back({false, file, std::move(reason)});
     }
 
-    void CheckPictureAndTwin(std::string_view name, int width, int height) {
-        CheckPicture(ResolvePath(name), width, height);
+    void CheckPictureAndTwin(std::string_view name, PictureSize size) {
+        CheckPicture(ResolvePath(name), size.width, size.height);
         // A deck needs no twins: without one the program draws the 1x file.
         // One that is there but unusable is reported all the same, because the
         // program then falls back without a word and the deck looks soft.
         const std::string twin = ResolvePath(TwinName(name));
         std::error_code ec;
         if (std::filesystem::exists(std::filesystem::symlink_status(twin, ec)))
-            CheckPicture(twin, 2 * width, 2 * height);
+            CheckPicture(twin, kTwinScale * size.width, kTwinScale * size.height);
     }
 
     void CheckPicture(const std::string& path, int width, int height) {
@@ -87,10 +76,11 @@ class Checker {
         }
     }
 
-    void CheckText(const std::string& name) {
+    void CheckText(int card, int type) {
         ++report_.filesChecked;
-        const std::string path = ResolvePath(name);
-        const auto lines = ReadTextLines(name);
+        const std::string path = ResolvePath(TextFileName(kTextPrefix, card, type));
+        // What the draw reads: of a type 9 text its first line alone.
+        const auto lines = ReadDeckText(card, type);
         if (!lines) {
             Fail(path, "cannot be opened or read");
             return;

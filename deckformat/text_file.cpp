@@ -1,8 +1,9 @@
-#include "engine/text_file.h"
+#include "deckformat/text_file.h"
 
 #include <algorithm>
 
-#include "engine/path_lookup.h"
+#include "deckformat/card_files.h"
+#include "deckformat/path_lookup.h"
 #include "media/file_bytes.h"
 #include "media/text_codec.h"
 
@@ -105,6 +106,13 @@ std::optional<std::vector<std::string>> ReadTextLines(std::string_view name, std
     std::vector<std::string> lines = DecodeTextLines(data, std::min(maxLines, kMaxTextLines + 1));
     if (lines.size() > kMaxTextLines) return fail("too many lines");
     return lines;
+}
+
+std::optional<std::vector<std::string>> ReadDeckText(int card, int spreadType,
+                                                     std::string* reason) {
+    const std::size_t lines =
+        spreadType == kFirstLineOnlySpreadType ? 1 : std::numeric_limits<std::size_t>::max();
+    return ReadTextLines(TextFileName(kTextPrefix, card, spreadType), lines, reason);
 }
 
 }  // namespace ovlanta

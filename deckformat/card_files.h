@@ -10,6 +10,8 @@ namespace ovlanta {
 inline constexpr int kCardCount = 22;
 inline constexpr int kFirstSpreadType = 5;
 inline constexpr int kLastSpreadType = 9;
+// The spread type whose interpretation is its text's first line alone.
+inline constexpr int kFirstLineOnlySpreadType = 9;
 
 inline constexpr std::string_view kSmallBackFile = "card\\0000.jpg";
 inline constexpr std::string_view kLargeBackFile = "card\\00000.jpg";
@@ -26,6 +28,22 @@ std::string SmallFaceName(int card);
 std::string LargeFaceName(int card);
 // prefix + n + "_" + t + ".txt".
 std::string TextFileName(std::string_view prefix, int card, int spreadType);
+
+// The high-resolution twin of a picture name, for a device pixel ratio of 2:
+// "@2x" before the extension ("card\1.jpg" -> "card\1@2x.jpg"); empty
+// without an extension. A twin is twice the picture's width and height.
+std::string TwinName(std::string_view name);
+inline constexpr int kTwinScale = 2;
+
+// The sizes the window is laid out for: small pictures (the small back and
+// faces) and large ones.
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const PictureSize&) const = default;
+};
+inline constexpr PictureSize kSmallPictureSize{75, 136};
+inline constexpr PictureSize kLargePictureSize{150, 272};
 
 // The card's name as the deck's arcana book gives it (1 "Маг" ... 21 "Мир",
 // 22 "Шут"), UTF-8; empty outside 1..22.

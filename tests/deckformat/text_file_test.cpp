@@ -1,4 +1,4 @@
-#include "engine/text_file.h"
+#include "deckformat/text_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -129,6 +129,23 @@ TEST_F(ReadTextLinesTest, Utf16TextIsSplitByCharactersNotBytes) {
     const auto first = ReadTextLines("u.txt", 1);
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(*first, Lines{"Колесо Њ"});
+}
+
+// The draw's rule: of a type 9 text only the first line is read, however
+// much follows it; of the other types every line, within the limits.
+TEST_F(ReadTextLinesTest, DeckTextOfType9IsItsFirstLineAlone) {
+    const std::string rest(300 * 1024, 'x');
+    test::WriteFile("text/txt_4_9.txt", "\xCC\xE8\xF0\r\n" + rest);
+    test::WriteFile("text/txt_4_5.txt", "\xCC\xE8\xF0\r\n" + rest);
+    test::WriteFile("text/txt_4_8.txt", "A\r\nB\r\n");
+    const auto type9 = ReadDeckText(4, 9);
+    ASSERT_TRUE(type9.has_value());
+    EXPECT_EQ(*type9, Lines{"Мир"});
+    std::string reason;
+    EXPECT_EQ(ReadDeckText(4, 5, &reason), std::nullopt);
+    EXPECT_NE(reason.find("too large"), std::string::npos) << reason;
+    EXPECT_EQ(ReadDeckText(4, 8), (Lines{"A", "B"}));
+    EXPECT_EQ(ReadDeckText(4, 7), std::nullopt);  // no such file
 }
 
 TEST_F(ReadTextLinesTest, EmptyFileIsReadAsNoLines) {
