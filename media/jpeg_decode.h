@@ -10,6 +10,15 @@
 
 namespace ovlanta {
 
+// Why a picture was not decoded, for callers that word it themselves.
+enum class JpegFault {
+    None,
+    NotJpeg,   // does not start like a JPEG picture
+    TooLarge,  // over the picture limits: sides, pixels or progressive scans
+    NoMemory,  // libjpeg could not get memory for it
+    Damaged,   // cut short, corrupt, or a form this decoder does not take
+};
+
 struct DecodedPicture {
     unsigned width = 0;
     unsigned height = 0;
@@ -17,10 +26,10 @@ struct DecodedPicture {
 };
 
 // Decodes greyscale, YCbCr/RGB and CMYK/YCCK (Adobe inverted) JPEGs to RGB.
-// False with a reason in error on any fault (not a JPEG, truncated, corrupt);
-// a picture over the picture limits (deckformat/deck_limits.h) is refused with a reason saying "too
-// large".
-bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedPicture& out,
-                std::string& error);
+// False with a reason in error on any fault (not a JPEG, truncated, corrupt),
+// and its kind in *fault when given; a picture over the picture limits
+// (deckformat/deck_limits.h) is refused with a reason saying "too large".
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedPicture& out, std::string& error,
+                JpegFault* fault = nullptr);
 
 }  // namespace ovlanta

@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "deckformat/card_files.h"
+#include "deckformat/deck_picture.h"
 #include "deckformat/path_lookup.h"
-#include "media/file_bytes.h"
-#include "media/jpeg_decode.h"
 
 namespace ovlanta {
 namespace {
@@ -100,16 +99,11 @@ QImage ToImage(const DecodedPicture& picture) {
 namespace {
 
 // The decoded picture marked with the device pixel ratio it is drawn at.
-QImage LoadAtRatio(const QString& path, qreal ratio, QString& error) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg")) {
-        const QString shown = suffix.isEmpty() ? QStringLiteral("none") : "." + suffix;
-        error = Failure(path, QStringLiteral("unknown picture file extension (%1)").arg(shown));
-        return {};
-    }
+QImage LoadAtRatio(const QString& path, qreal ratio, QString& error, PictureFault& fault) {
     std::vector<std::uint8_t> bytes;
     std::string reason;
-    if (!ReadRegularFile(QFile::encodeName(path).toStdString(), kMaxDeckFileBytes, bytes, reason)) {
+    fault = ReadPictureFile(QFile::encodeName(path).toStdString(), bytes, reason);
+    if (fault != PictureFault::None) {
         error = Failure(path, QString::fromLocal8Bit(reason));
         return {};
     }
@@ -118,13 +112,14 @@ QImage LoadAtRatio(const QString& path, qreal ratio, QString& error) {
         return cached;
     }
     DecodedPicture picture;
-    std::string decodeError;
-    if (!DecodeJpeg(bytes.data(), bytes.size(), picture, decodeError)) {
-        error = Failure(path, QString::fromStdString(decodeError));
+    fault = DecodePicture(bytes, picture, reason);
+    if (fault != PictureFault::None) {
+        error = Failure(path, QString::fromStdString(reason));
         return {};
     }
     QImage image = ToImage(picture);
     if (image.isNull()) {
+        fault = PictureFault::NoMemory;
         error = Failure(path, QStringLiteral("not enough memory"));
         return {};
     }
@@ -136,8 +131,11 @@ QImage LoadAtRatio(const QString& path, qreal ratio, QString& error) {
 
 }  // namespace
 
-QImage LoadPictureFile(const QString& path, QString& error) {
-    return LoadAtRatio(path, 1.0, error);
+QImage LoadPictureFile(const QString& path, QString& error, PictureFault* fault) {
+    PictureFault kind = PictureFault::None;
+    QImage image = LoadAtRatio(path, 1.0, error, kind);
+    if (fault) *fault = kind;
+    return image;
 }
 
 QImage PreferTwin(const QImage& oneX, std::string_view name, qreal ratio) {
@@ -146,7 +144,8 @@ QImage PreferTwin(const QImage& oneX, std::string_view name, qreal ratio) {
     if (twinName.empty()) return oneX;
     const QString path = QString::fromStdString(ResolvePath(twinName));
     QString ignored;  // a missing or bad twin is no fault of the deck
-    const QImage twin = LoadAtRatio(path, kTwinScale, ignored);
+    PictureFault notShown = PictureFault::None;
+    const QImage twin = LoadAtRatio(path, kTwinScale, ignored, notShown);
     if (twin.isNull() || twin.size() != oneX.size() * kTwinScale) return oneX;
     return twin;
 }
