@@ -32,6 +32,16 @@ std::string TwinName(std::string_view name) {
     return twin;
 }
 
+std::vector<DeckPicture> DeckPictures() {
+    std::vector<DeckPicture> pictures = {{std::string(kSmallBackFile), kSmallPictureSize},
+                                         {std::string(kLargeBackFile), kLargePictureSize}};
+    for (int card = 1; card <= kCardCount; ++card) {
+        pictures.push_back({SmallFaceName(card), kSmallPictureSize});
+        pictures.push_back({LargeFaceName(card), kLargePictureSize});
+    }
+    return pictures;
+}
+
 std::string_view CardName(int card) {
     static constexpr std::string_view kNames[kCardCount] = {"Маг",
                                                             "Верховная Жрица",

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ovlanta {
 
@@ -21,6 +22,8 @@ inline constexpr std::string_view kHelpGuideFile = "Help\\help.chm";
 inline constexpr std::string_view kHelpBookFile = "Help\\azbuka_taro.chm";
 inline constexpr std::string_view kHelpSpreadsFile = "Help\\rasklad.chm";
 inline constexpr std::string_view kHelpFile = "Help\\hlp.chm";
+inline constexpr std::string_view kHelpDocuments[] = {kHelpGuideFile, kHelpBookFile,
+                                                      kHelpSpreadsFile, kHelpFile};
 
 // "card\0" + n + ".jpg": the literal 0 is not a leading zero (card 10 -> "card\010.jpg").
 std::string SmallFaceName(int card);
@@ -44,6 +47,14 @@ struct PictureSize {
 };
 inline constexpr PictureSize kSmallPictureSize{75, 136};
 inline constexpr PictureSize kLargePictureSize{150, 272};
+
+struct DeckPicture {
+    std::string name;
+    PictureSize size;
+};
+// Every picture of the deck with the size it is shown at: the small and the
+// large back, then each card's small and large face.
+std::vector<DeckPicture> DeckPictures();
 
 // The card's name as the deck's arcana book gives it (1 "Маг" ... 21 "Мир",
 // 22 "Шут"), UTF-8; empty outside 1..22.
