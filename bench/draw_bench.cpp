@@ -8,9 +8,9 @@
 #include <fstream>
 #include <thread>
 
+#include "deckformat/text_file.h"
 #include "engine/shuffle_worker.h"
 #include "engine/spread.h"
-#include "engine/text_file.h"
 
 namespace ovlanta {
 namespace {

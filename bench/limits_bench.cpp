@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/text_file.h"
+#include "deckformat/text_file.h"
 #include "media/jpeg_decode.h"
 #include "tools/jpeg_encode.h"
 #include "tools/jpeg_scan_bomb.h"

@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 #include "engine/reading.h"
-#include "engine/text_file.h"
+#include "deckformat/text_file.h"
 
 namespace ovlanta {
 

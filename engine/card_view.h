@@ -3,18 +3,23 @@
 #include <stdexcept>
 #include <string>
 
+#include "deckformat/picture_fault.h"
+
 namespace ovlanta {
 
 // Thrown by a picture operation whose file cannot be loaded. The command that
-// asked for the picture ends there; the window reports the error.
+// asked for the picture ends there; the window reports the error, worded by
+// its kind.
 class PictureError : public std::runtime_error {
   public:
-    PictureError(std::string file, const std::string& reason)
-        : std::runtime_error(reason), file_(std::move(file)) {}
+    PictureError(std::string file, const std::string& reason, PictureFault fault)
+        : std::runtime_error(reason), file_(std::move(file)), fault_(fault) {}
     const std::string& file() const { return file_; }
+    PictureFault fault() const { return fault_; }
 
   private:
     std::string file_;
+    PictureFault fault_;
 };
 
 class CardView {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <thread>
 
+#include "deckformat/text_file.h"
 #include "engine/reading.h"
 #include "engine/shuffle_worker.h"
-#include "engine/text_file.h"
 
 namespace ovlanta {
 
@@ -184,10 +184,8 @@ void Spread::Lay(int position, int card, int place, bool byHand) {
 
     view_.ShowPlacePicture(place, v, s.FaceFileNames[v]);
 
-    const bool firstLineOnly = s.SpreadType == 9;
     const std::string textFile = TextFileName(s.TextPrefix, v, s.SpreadType);
-    const auto lines =
-        ReadTextLines(textFile, firstLineOnly ? 1 : std::numeric_limits<std::size_t>::max());
+    const auto lines = ReadDeckText(v, s.SpreadType);
     if (!lines) {
         if (AllCardsDrawn()) {
             view_.EnableStop(false);

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 #include "engine/random_source.h"
 
 namespace ovlanta {

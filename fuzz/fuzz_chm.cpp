@@ -15,6 +15,7 @@
 
 #include "media/chm_contents.h"
 #include "media/chm_file.h"
+#include "media/text_codec.h"
 
 namespace {
 
@@ -26,10 +27,49 @@ namespace {
 constexpr std::size_t kPageBytes = 64 * 1024;  // smaller than the window's cap, for speed
 constexpr std::size_t kPagesRead = 8;
 
+// An oracle written apart from the library's validator: decode each sequence
+// to its value, then demand that the value is a scalar (no surrogate, at most
+// U+10FFFF) and that writing it back gives the same bytes (no overlong form).
+bool OracleValidUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto lead = static_cast<unsigned char>(s[i]);
+        std::size_t len = 1;
+        std::uint32_t value = lead;
+        if (lead >= 0x80) {
+            if ((lead & 0xE0) == 0xC0) {
+                len = 2, value = lead & 0x1Fu;
+            } else if ((lead & 0xF0) == 0xE0) {
+                len = 3, value = lead & 0x0Fu;
+            } else if ((lead & 0xF8) == 0xF0) {
+                len = 4, value = lead & 0x07u;
+            } else {
+                return false;
+            }
+            if (s.size() - i < len) return false;
+            for (std::size_t k = 1; k < len; ++k) {
+                const auto b = static_cast<unsigned char>(s[i + k]);
+                if ((b & 0xC0) != 0x80) return false;
+                value = (value << 6) | (b & 0x3Fu);
+            }
+        }
+        if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+        const std::size_t shortest = value < 0x80 ? 1 : value < 0x800 ? 2 : value < 0x10000 ? 3 : 4;
+        if (shortest != len) return false;
+        i += len;
+    }
+    return true;
+}
+
 void CheckText(const std::string& utf8) {
-    // Decoded text is valid UTF-8: decoding it again as UTF-8 changes nothing.
-    if (ovlanta::HelpTextToUtf8(utf8, ovlanta::HelpEncoding::Utf8) != utf8)
-        Fail("decoded text is not valid UTF-8");
+    if (!OracleValidUtf8(utf8)) Fail("decoded text is not valid UTF-8");
+}
+
+// The library's validator agrees with the oracle on any bytes, so whatever
+// it lets pass as UTF-8 is UTF-8.
+void CheckValidator(std::string_view bytes) {
+    if (ovlanta::IsValidUtf8(bytes) != OracleValidUtf8(bytes)) Fail("UTF-8 validators disagree");
+    for (const auto encoding : {ovlanta::HelpEncoding::Utf8, ovlanta::HelpEncoding::Cp1251})
+        CheckText(ovlanta::HelpTextToUtf8(bytes, encoding));
 }
 
 void CheckContents(std::string_view hhc) {
@@ -38,6 +78,9 @@ void CheckContents(std::string_view hhc) {
     for (const ovlanta::ContentsEntry& e : entries) {
         if (e.depth < 0 || e.depth > ovlanta::kMaxContentsDepth) Fail("depth out of range");
         if (e.name.empty() && e.local.empty()) Fail("empty entry kept");
+        if (e.name.size() > ovlanta::kMaxContentsNameBytes ||
+            e.local.size() > ovlanta::kMaxContentsNameBytes)
+            Fail("contents name over the bound");
         CheckText(e.name);
     }
 }
@@ -83,7 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size >= 4 && std::memcmp(data, "ITSF", 4) == 0) {
         CheckChm(data, size);
     } else {
-        CheckContents(std::string_view(reinterpret_cast<const char*>(data), size));
+        const std::string_view text(reinterpret_cast<const char*>(data), size);
+        CheckValidator(text);
+        CheckContents(text);
     }
     return 0;
 }

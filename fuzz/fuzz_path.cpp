@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/path_lookup.h"
+#include "deckformat/path_lookup.h"
 
 namespace {
 

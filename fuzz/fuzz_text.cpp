@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/text_file.h"
+#include "deckformat/text_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cerrno>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 #include "journal/json.h"
 
 namespace ovlanta::journal {

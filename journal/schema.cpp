@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 #include "journal/journal.h"
 #include "journal/sqlite_db.h"
 

@@ -5,18 +5,15 @@
 #include <cstring>
 #include <optional>
 
+#include "deckformat/deck_limits.h"
 #include "media/avi_frames.h"
 #include "media/file_bytes.h"
 
 namespace ovlanta {
 namespace {
 
-constexpr unsigned kMaxSide = 4096;
-constexpr std::uint64_t kMaxDecodedPixels = 1u << 24;  // over all decoded frames
+// When the headers give no usable frame interval.
 constexpr std::uint32_t kDefaultMicroSecPerFrame = 100000;
-constexpr std::uint32_t kMinMicroSecPerFrame = 1000;
-constexpr std::uint32_t kMaxMicroSecPerFrame = 10000000;
-constexpr std::size_t kMaxFileBytes = 64L * 1024 * 1024;
 constexpr int kMaxListDepth = 4;
 
 std::uint16_t U16(const std::uint8_t* p) {
@@ -83,8 +80,8 @@ std::string ParseFormat(const std::uint8_t* data, Span s, Parsed& out) {
     f.bitCount = U16(p + 14);
     f.compression = U32(p + 16);
     if (width <= 0 || height == 0 || height == INT32_MIN ||
-        width > static_cast<std::int32_t>(kMaxSide) ||
-        std::abs(height) > static_cast<std::int32_t>(kMaxSide))
+        width > static_cast<std::int32_t>(kMaxClipSide) ||
+        std::abs(height) > static_cast<std::int32_t>(kMaxClipSide))
         return "unsupported frame size " + std::to_string(width) + " x " + std::to_string(height);
     f.width = static_cast<unsigned>(width);
     f.height = static_cast<unsigned>(std::abs(height));
@@ -197,13 +194,15 @@ bool ReadIndex(const std::uint8_t* data, Span idx1, Span movi, int stream,
 }
 
 std::uint32_t FrameDuration(const Parsed& p) {
-    auto sane = [](std::uint64_t us) {
-        return us >= kMinMicroSecPerFrame && us <= kMaxMicroSecPerFrame;
+    auto sane = [](std::uint64_t us) { return us > 0 && us <= kMaxClipFrameMicroseconds; };
+    // Faster than a screen shows is played at the screen's pace.
+    auto shown = [](std::uint64_t us) {
+        return static_cast<std::uint32_t>(std::max<std::uint64_t>(us, kMinClipFrameMicroseconds));
     };
-    if (sane(p.mainMicroSec)) return p.mainMicroSec;
+    if (sane(p.mainMicroSec)) return shown(p.mainMicroSec);
     if (p.rate > 0) {
         const std::uint64_t us = std::uint64_t{p.scale} * 1000000u / p.rate;
-        if (sane(us)) return static_cast<std::uint32_t>(us);
+        if (sane(us)) return shown(us);
     }
     return kDefaultMicroSecPerFrame;
 }
@@ -275,7 +274,7 @@ bool ReadAvi(const std::uint8_t* data, std::size_t size, unsigned maxFrames, Avi
     const avi::FrameFormat& format = parsed.format;
     const std::size_t pixels = std::size_t{format.width} * format.height;
     const std::size_t count = std::min<std::size_t>(frames.size(), maxFrames);
-    if (std::uint64_t{pixels} * count > kMaxDecodedPixels) {
+    if (std::uint64_t{pixels} * count > kMaxClipDecodedPixels) {
         error = "the clip is too large";
         return false;
     }
@@ -302,7 +301,7 @@ bool ReadAviFile(const std::string& path, unsigned maxFrames, AviClip& clip, std
     clip = AviClip{};
     std::vector<std::uint8_t> bytes;
     std::string problem;
-    if (ReadRegularFile(path, kMaxFileBytes, bytes, problem) &&
+    if (ReadRegularFile(path, kMaxDeckFileBytes, bytes, problem) &&
         ReadAvi(bytes.data(), bytes.size(), maxFrames, clip, problem))
         return true;
     error = path + ": " + problem;

@@ -26,7 +26,7 @@ struct AviClip {
 bool ReadAvi(const std::uint8_t* data, std::size_t size, unsigned maxFrames, AviClip& clip,
              std::string& error);
 
-// Reads the file (refusing files over 64 MiB) and parses it.
+// Reads the file (refusing files over kMaxDeckFileBytes) and parses it.
 bool ReadAviFile(const std::string& path, unsigned maxFrames, AviClip& clip, std::string& error);
 
 }  // namespace ovlanta

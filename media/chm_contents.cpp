@@ -1,46 +1,23 @@
 #include "media/chm_contents.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+
+#include "media/text_codec.h"
 
 namespace ovlanta {
 namespace {
 
 constexpr std::size_t kCharsetLookahead = 4096;
+// "&#x10FFFF;" less its ';'.
+constexpr std::size_t kMaxEntityLength = 10;
 
 std::string Lower(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
-}
-
-bool ValidUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        int more = 0;
-        if (c < 0x80)
-            more = 0;
-        else if (c >= 0xC2 && c <= 0xDF)
-            more = 1;
-        else if (c >= 0xE0 && c <= 0xEF)
-            more = 2;
-        else if (c >= 0xF0 && c <= 0xF4)
-            more = 3;
-        else
-            return false;
-        if (s.size() - i <= static_cast<std::size_t>(more)) return more == 0;
-        for (int k = 1; k <= more; ++k)
-            if ((static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0xC0) != 0x80)
-                return false;
-        i += static_cast<std::size_t>(more) + 1;
-    }
-    return true;
 }
 
 void PutUtf8(std::string& out, std::uint32_t cp) {
@@ -67,8 +44,14 @@ std::string DecodeEntities(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
-        const std::size_t semi = s[i] == '&' ? s.find(';', i) : std::string_view::npos;
-        if (semi == std::string_view::npos || semi - i > 10) {
+        // Look for the ';' only as far as the longest reference we take:
+        // searching the whole rest from every '&' is quadratic in a run of them.
+        std::size_t semi = std::string_view::npos;
+        if (s[i] == '&') {
+            semi = s.substr(i, kMaxEntityLength + 1).find(';');
+            if (semi != std::string_view::npos) semi += i;
+        }
+        if (semi == std::string_view::npos) {
             out += s[i];
             continue;
         }
@@ -102,6 +85,15 @@ std::string DecodeEntities(std::string_view s) {
         i = semi;
     }
     return out;
+}
+
+// Cut at a character boundary, so a cut name stays valid UTF-8.
+std::string Bounded(std::string s) {
+    if (s.size() <= kMaxContentsNameBytes) return s;
+    std::size_t end = kMaxContentsNameBytes;
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+    s.resize(end);
+    return s;
 }
 
 // A tag's attributes, names lower-cased; values quoted or bare.
@@ -178,40 +170,15 @@ HelpEncoding GuessHelpEncoding(std::string_view bytes) {
             name.starts_with("x-cp1251"))
             return HelpEncoding::Cp1251;
     }
-    return ValidUtf8(bytes) ? HelpEncoding::Utf8 : HelpEncoding::Cp1251;
+    return IsValidUtf8(bytes) ? HelpEncoding::Utf8 : HelpEncoding::Cp1251;
 }
 
 std::string HelpTextToUtf8(std::string_view bytes, HelpEncoding encoding) {
-    if (encoding == HelpEncoding::Utf8) {
-        if (ValidUtf8(bytes)) return std::string(bytes);
-        // Broken sequences become U+FFFD rather than passing on as they are.
-        std::string out;
-        for (unsigned char c : bytes) PutUtf8(out, c < 0x80 ? c : 0xFFFD);
-        return out;
-    }
+    if (encoding == HelpEncoding::Cp1251) return DecodeToUtf8(bytes, TextEncoding::Cp1251);
+    if (IsValidUtf8(bytes)) return std::string(bytes);
+    // Broken sequences become U+FFFD rather than passing on as they are.
     std::string out;
-    iconv_t cd = ::iconv_open("UTF-8", "CP1251");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return out;
-    out.resize(bytes.size() * 3 + 4);
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char* to = out.data();
-    std::size_t toLeft = out.size();
-    while (inLeft > 0) {
-        if (::iconv(cd, &in, &inLeft, &to, &toLeft) != static_cast<std::size_t>(-1)) break;
-        if (errno != EILSEQ && errno != EINVAL) break;
-        // The one byte Windows-1251 leaves undefined (0x98).
-        const std::size_t at = static_cast<std::size_t>(to - out.data());
-        std::string replacement;
-        PutUtf8(replacement, 0xFFFD);
-        std::copy(replacement.begin(), replacement.end(), out.begin() + static_cast<long>(at));
-        to += replacement.size();
-        toLeft -= replacement.size();
-        ++in;
-        --inLeft;
-    }
-    out.resize(static_cast<std::size_t>(to - out.data()));
-    ::iconv_close(cd);
+    for (unsigned char c : bytes) PutUtf8(out, c < 0x80 ? c : 0xFFFD);
     return out;
 }
 
@@ -244,8 +211,9 @@ std::vector<ContentsEntry> ParseContents(std::string_view hhc) {
             entry.depth = std::clamp(lists - 1, 0, kMaxContentsDepth);
         } else if (tag.name == "param" && inEntry) {
             const std::string key = Lower(tag.Attribute("name"));
-            if (key == "name" && entry.name.empty()) entry.name = tag.Attribute("value");
-            if (key == "local" && entry.local.empty()) entry.local = tag.Attribute("value");
+            if (key == "name" && entry.name.empty()) entry.name = Bounded(tag.Attribute("value"));
+            if (key == "local" && entry.local.empty())
+                entry.local = Bounded(tag.Attribute("value"));
         } else if (tag.name == "/object" && inEntry) {
             inEntry = false;
             if (!entry.name.empty() || !entry.local.empty()) entries.push_back(std::move(entry));

@@ -31,6 +31,9 @@ inline std::string HelpTextToUtf8(std::string_view bytes) {
 // kept, so an endless or self-repeating contents file stays bounded.
 inline constexpr int kMaxContentsDepth = 32;
 inline constexpr std::size_t kMaxContentsEntries = 20000;
+// An entry's name and page are cut to this many bytes: far above any title a
+// contents tree shows, and a name of megabytes costs a repaint seconds.
+inline constexpr std::size_t kMaxContentsNameBytes = 1024;
 
 std::vector<ContentsEntry> ParseContents(std::string_view hhc);
 

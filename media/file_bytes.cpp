@@ -18,28 +18,58 @@ struct Closer {
     }
 };
 
+FileFault FaultOf(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return FileFault::NotFound;
+        case EACCES:
+        case EPERM:
+            return FileFault::NoAccess;
+        case EISDIR:
+            return FileFault::NotAFile;
+        case ENOMEM:
+            return FileFault::NoMemory;
+        default:
+            return FileFault::ReadFailed;
+    }
+}
+
+// A failure's reason and its kind, set together.
+struct Failure {
+    std::string& reason;
+    FileFault fault = FileFault::None;
+    void Set(FileFault kind, std::string text) {
+        fault = kind;
+        reason = std::move(text);
+    }
+    void SetErrno(int error) { Set(FaultOf(error), std::strerror(error)); }
+};
+
 // The file opened for reading when it is a regular file; -1 with the reason
 // otherwise.
-int OpenRegular(const std::string& path, struct stat& info, std::string& reason) {
+int OpenRegular(const std::string& path, struct stat& info, Failure& failure) {
     // Non-blocking, so a FIFO under the file's name cannot hang the open;
     // regular files read the same either way.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        reason = std::strerror(errno);
+        failure.SetErrno(errno);
         return -1;
     }
     Closer closer{fd};
     if (::fstat(fd, &info) != 0) {
-        reason = std::strerror(errno);
+        failure.SetErrno(errno);
         return -1;
     }
     if (S_ISDIR(info.st_mode)) {
-        reason = std::strerror(EISDIR);
+        failure.SetErrno(EISDIR);
         return -1;
     }
     // A FIFO or a device (/dev/zero) would never end.
     if (!S_ISREG(info.st_mode)) {
-        reason = "not a regular file";
+        failure.Set(FileFault::NotAFile, "not a regular file");
         return -1;
     }
     closer.fd = -1;
@@ -47,11 +77,11 @@ int OpenRegular(const std::string& path, struct stat& info, std::string& reason)
 }
 
 // One read, retried when a signal cuts it short; -1 with the reason on error.
-ssize_t ReadSome(int fd, char* into, std::size_t room, std::string& reason) {
+ssize_t ReadSome(int fd, char* into, std::size_t room, Failure& failure) {
     for (;;) {
         const ssize_t n = ::read(fd, into, room);
         if (n >= 0 || errno != EINTR) {
-            if (n < 0) reason = std::strerror(errno);
+            if (n < 0) failure.SetErrno(errno);
             return n;
         }
     }
@@ -60,14 +90,14 @@ ssize_t ReadSome(int fd, char* into, std::size_t room, std::string& reason) {
 // Shared by both kinds of buffer: a byte vector for the decoders, a string
 // for the texts.
 template <typename Buffer>
-bool ReadInto(const std::string& path, std::size_t maxBytes, Buffer& bytes, std::string& reason) {
+bool ReadInto(const std::string& path, std::size_t maxBytes, Buffer& bytes, Failure& failure) {
     bytes.clear();
     struct stat info {};
-    const int fd = OpenRegular(path, info, reason);
+    const int fd = OpenRegular(path, info, failure);
     if (fd < 0) return false;
     const Closer closer{fd};
     if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
-        reason = "file is too large";
+        failure.Set(FileFault::TooLarge, "file is too large");
         return false;
     }
     // Read to the end rather than to the size fstat gave: files under /proc
@@ -80,7 +110,7 @@ bool ReadInto(const std::string& path, std::size_t maxBytes, Buffer& bytes, std:
         const bool full = done == bytes.size();
         char* into = full ? more : reinterpret_cast<char*>(bytes.data()) + done;
         const std::size_t room = full ? sizeof more : bytes.size() - done;
-        const ssize_t n = ReadSome(fd, into, room, reason);
+        const ssize_t n = ReadSome(fd, into, room, failure);
         if (n < 0) {
             bytes.clear();
             return false;
@@ -89,7 +119,7 @@ bool ReadInto(const std::string& path, std::size_t maxBytes, Buffer& bytes, std:
         const auto got = static_cast<std::size_t>(n);
         if (full) {
             if (got > maxBytes - done) {
-                reason = "file is too large";
+                failure.Set(FileFault::TooLarge, "file is too large");
                 bytes.clear();
                 return false;
             }
@@ -104,33 +134,40 @@ bool ReadInto(const std::string& path, std::size_t maxBytes, Buffer& bytes, std:
 }  // namespace
 
 bool ReadRegularFile(const std::string& path, std::size_t maxBytes,
-                     std::vector<std::uint8_t>& bytes, std::string& reason) {
-    return ReadInto(path, maxBytes, bytes, reason);
+                     std::vector<std::uint8_t>& bytes, std::string& reason, FileFault* fault) {
+    Failure failure{reason};
+    const bool ok = ReadInto(path, maxBytes, bytes, failure);
+    if (fault) *fault = failure.fault;
+    return ok;
 }
 
 bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
-                     std::string& reason) {
-    return ReadInto(path, maxBytes, bytes, reason);
+                     std::string& reason, FileFault* fault) {
+    Failure failure{reason};
+    const bool ok = ReadInto(path, maxBytes, bytes, failure);
+    if (fault) *fault = failure.fault;
+    return ok;
 }
 
 bool ReadRegularFileUntil(const std::string& path, std::size_t maxBytes,
                           const std::function<bool(std::string_view)>& enough, std::string& bytes,
                           std::string& reason) {
     bytes.clear();
+    Failure failure{reason};
     struct stat info {};
-    const int fd = OpenRegular(path, info, reason);
+    const int fd = OpenRegular(path, info, failure);
     if (fd < 0) return false;
     const Closer closer{fd};
     char piece[4096];
     while (!enough(bytes)) {
-        const ssize_t n = ReadSome(fd, piece, sizeof piece, reason);
+        const ssize_t n = ReadSome(fd, piece, sizeof piece, failure);
         if (n < 0) {
             bytes.clear();
             return false;
         }
         if (n == 0) break;
         if (static_cast<std::size_t>(n) > maxBytes - bytes.size()) {
-            reason = "file is too large";
+            failure.Set(FileFault::TooLarge, "file is too large");
             bytes.clear();
             return false;
         }

@@ -19,11 +19,13 @@ struct ErrorManager {
     std::jmp_buf jump;
     bool damaged = false;  // a warning that means the data is cut short or corrupt
     bool tooManyScans = false;
+    int code = 0;  // libjpeg's message code of the error that stopped it
     char message[JMSG_LENGTH_MAX] = {};
 };
 
 void OnError(j_common_ptr info) {
     auto* manager = reinterpret_cast<ErrorManager*>(info->err);
+    manager->code = info->err->msg_code;
     info->err->format_message(info, manager->message);
     std::longjmp(manager->jump, 1);
 }
@@ -80,7 +82,7 @@ bool ReadHeader(DecodeState& s, const std::uint8_t* data, std::size_t size) {
     jpeg_create_decompress(&s.cinfo);
     s.created = true;
     // A progressive picture keeps all its coefficients; bound what libjpeg may take.
-    s.cinfo.mem->max_memory_to_use = 256L * 1024 * 1024;
+    s.cinfo.mem->max_memory_to_use = kMaxPictureDecoderBytes;
     s.progress.progress_monitor = OnProgress;
     s.cinfo.progress = &s.progress;
     jpeg_mem_src(&s.cinfo, data, static_cast<unsigned long>(size));
@@ -134,17 +136,29 @@ bool ReadPixels(DecodeState& s, std::uint8_t* out) {
 
 }  // namespace
 
-bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedPicture& out,
-                std::string& error) {
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedPicture& out, std::string& error,
+                JpegFault* fault) {
     out = DecodedPicture{};
+    JpegFault kind = JpegFault::None;
+    const auto done = [&](bool ok) {
+        if (fault) *fault = ok ? JpegFault::None : kind;
+        return ok;
+    };
     if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) {
         error = "not a JPEG picture";
-        return false;
+        kind = JpegFault::NotJpeg;
+        return done(false);
     }
     DecodeState state;
     bool ok = ReadHeader(state, data, size);
+    // libjpeg stops with this code both when the system has no memory left
+    // and when a picture asks for more than max_memory_to_use.
+    const auto libjpegFault = [&] {
+        return state.err.code == JERR_OUT_OF_MEMORY ? JpegFault::NoMemory : JpegFault::Damaged;
+    };
     if (!ok) {
         error = std::string("JPEG error: ") + state.err.message;
+        kind = libjpegFault();
     } else {
         const unsigned width = state.cinfo.image_width;
         const unsigned height = state.cinfo.image_height;
@@ -152,13 +166,16 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedPicture& out,
         const std::string dimensions = std::to_string(width) + " x " + std::to_string(height);
         if (width == 0 || height == 0) {
             error = "unsupported picture size " + dimensions;
+            kind = JpegFault::Damaged;
             ok = false;
         } else if (width > kMaxPictureSide || height > kMaxPictureSide ||
                    std::uint64_t{width} * height > kMaxPicturePixels) {
             error = "picture too large: " + dimensions;
+            kind = JpegFault::TooLarge;
             ok = false;
         } else if (components != 1 && components != 3 && components != 4) {
             error = "unsupported number of colour components " + std::to_string(components);
+            kind = JpegFault::Damaged;
             ok = false;
         } else {
             out.rgb.resize(static_cast<std::size_t>(width) * height * 3);
@@ -169,16 +186,19 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedPicture& out,
             } else if (state.err.tooManyScans) {
                 error =
                     "picture too large: more than " + std::to_string(kMaxPictureScans) + " scans";
+                kind = JpegFault::TooLarge;
             } else if (state.err.message[0]) {
                 error = std::string("JPEG error: ") + state.err.message;
+                kind = libjpegFault();
             } else {
                 error = "JPEG error: cannot read the picture data";
+                kind = JpegFault::Damaged;
             }
         }
     }
     if (state.created) jpeg_destroy_decompress(&state.cinfo);
     if (!ok) out = DecodedPicture{};
-    return ok;
+    return done(ok);
 }
 
 }  // namespace ovlanta

@@ -6,17 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "deckformat/deck_limits.h"
+
 namespace ovlanta {
 
-// Pictures larger than this in either direction are refused before decoding.
-inline constexpr unsigned kMaxPictureSide = 8192;
-// Card pictures are 75 x 136 and 150 x 272 (300 x 544 as "@2x" twins). A
-// decoded picture costs 4 bytes a pixel in the window; 23 controls at this
-// size stay within the program's memory budget, so larger ones are refused.
-inline constexpr std::uint64_t kMaxPicturePixels = 1024 * 1024;
-// Real progressive pictures have about ten scans; each scan is a pass over
-// every block, so a file of thousands of tiny scans would take minutes.
-inline constexpr int kMaxPictureScans = 64;
+// Why a picture was not decoded, for callers that word it themselves.
+enum class JpegFault {
+    None,
+    NotJpeg,   // does not start like a JPEG picture
+    TooLarge,  // over the picture limits: sides, pixels or progressive scans
+    NoMemory,  // libjpeg could not get memory for it
+    Damaged,   // cut short, corrupt, or a form this decoder does not take
+};
 
 struct DecodedPicture {
     unsigned width = 0;
@@ -25,9 +26,10 @@ struct DecodedPicture {
 };
 
 // Decodes greyscale, YCbCr/RGB and CMYK/YCCK (Adobe inverted) JPEGs to RGB.
-// False with a reason in error on any fault (not a JPEG, truncated, corrupt);
-// a picture over the limits above is refused with a reason saying "too large".
-bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedPicture& out,
-                std::string& error);
+// False with a reason in error on any fault (not a JPEG, truncated, corrupt),
+// and its kind in *fault when given; a picture over the picture limits
+// (deckformat/deck_limits.h) is refused with a reason saying "too large".
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedPicture& out, std::string& error,
+                JpegFault* fault = nullptr);
 
 }  // namespace ovlanta

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "engine/path_lookup.h"
+#include "deckformat/path_lookup.h"
 #include "ui/about.h"
 #include "ui/animate.h"
 #include "ui/announcer.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 #include "engine/spread.h"
 #include "ui/message_box.h"
 #include "ui/window_card_view.h"

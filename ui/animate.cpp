@@ -5,15 +5,13 @@
 #include <algorithm>
 #include <string>
 
+#include "deckformat/deck_limits.h"
 #include "media/avi_reader.h"
 
 namespace ovlanta {
 namespace {
 
 constexpr unsigned kPlayedFrames = 4;  // frames 1 to 4 of the clip
-// A screen shows at most about 60 frames a second; a clip asking for more
-// would only keep the processor busy.
-constexpr std::uint32_t kShortestFrameMs = 16;
 
 }  // namespace
 
@@ -50,8 +48,10 @@ bool Animate::Open(const QString& path, QString& error) {
     // The control takes the frame size and keeps its top-left corner, as the
     // picture controls do; the frame then fills it, centred by construction.
     resize(width, height);
+    // The reader already raises a clip's interval to the floor; a clip made
+    // in memory is held to it as well.
     timer_.setInterval(
-        static_cast<int>(std::max(kShortestFrameMs, (clip.microSecPerFrame + 500) / 1000)));
+        static_cast<int>(std::max(kMinClipFrameMicroseconds, clip.microSecPerFrame + 500) / 1000));
     error.clear();
     Play();
     return true;

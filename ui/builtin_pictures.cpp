@@ -3,6 +3,7 @@
 #include <QFile>
 #include <string>
 
+#include "deckformat/card_files.h"
 #include "media/jpeg_decode.h"
 #include "ui/picture_loader.h"
 
@@ -22,26 +23,30 @@ QImage DecodeResource(const QString& name) {
     return ToImage(picture);
 }
 
-QImage WithTwin(const QImage& oneX, const QString& twinName) {
-    QImage twin = DecodeResource(twinName);
-    if (twin.size() != oneX.size() * 2) return oneX;
-    twin.setDevicePixelRatio(2.0);
+// The resource's twin, named by the deck's rule.
+QImage WithTwin(const QImage& oneX, const QString& oneXName) {
+    QImage twin = DecodeResource(QString::fromStdString(TwinName(oneXName.toStdString())));
+    if (twin.size() != oneX.size() * kTwinScale) return oneX;
+    twin.setDevicePixelRatio(kTwinScale);
     return twin;
 }
+
+const QString kSmallBackResource = QStringLiteral(":/ovlanta/card_back_small.jpg");
+const QString kLargeBackResource = QStringLiteral(":/ovlanta/card_back_large.jpg");
 
 }  // namespace
 
 QImage BuiltinSmallBack(qreal ratio) {
-    static const QImage image = DecodeResource(QStringLiteral(":/ovlanta/card_back_small.jpg"));
+    static const QImage image = DecodeResource(kSmallBackResource);
     if (ratio <= 1.0) return image;
-    static const QImage twin = WithTwin(image, QStringLiteral(":/ovlanta/card_back_small@2x.jpg"));
+    static const QImage twin = WithTwin(image, kSmallBackResource);
     return twin;
 }
 
 QImage BuiltinLargeBack(qreal ratio) {
-    static const QImage image = DecodeResource(QStringLiteral(":/ovlanta/card_back_large.jpg"));
+    static const QImage image = DecodeResource(kLargeBackResource);
     if (ratio <= 1.0) return image;
-    static const QImage twin = WithTwin(image, QStringLiteral(":/ovlanta/card_back_large@2x.jpg"));
+    static const QImage twin = WithTwin(image, kLargeBackResource);
     return twin;
 }
 

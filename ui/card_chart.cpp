@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 
 namespace ovlanta {
 

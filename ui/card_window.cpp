@@ -10,9 +10,9 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 #include "engine/card_meanings.h"
-#include "engine/path_lookup.h"
+#include "deckformat/path_lookup.h"
 #include "engine/reading.h"
 #include "ui/app_identity.h"
 #include "ui/picture_failure.h"
@@ -106,10 +106,11 @@ void CardWindow::ShowCard(int card) {
     const std::string file = LargeFaceName(card);
     const QString path = FromUtf8(ResolvePath(file));
     QString error;
-    const QImage image = LoadPictureFile(path, error);
+    PictureFault fault{};
+    const QImage image = LoadPictureFile(path, error, &fault);
     if (image.isNull()) {
         picture_->setPixmap({});
-        picture_->setText(PictureFailureText(path, error));
+        picture_->setText(PictureFailureText(path, fault));
     } else {
         picture_->setText({});
         const QImage shown = PreferTwin(image, file, devicePixelRatioF());

@@ -14,7 +14,7 @@ ErrorReportText ErrorText(const std::exception& e) {
     if (const auto* picture = dynamic_cast<const PictureError*>(&e)) {
         const QString file = QString::fromStdString(picture->file());
         if (!file.isEmpty())
-            return {PictureFailureText(file, reason), QFileInfo(file).absoluteFilePath()};
+            return {PictureFailureText(file, picture->fault()), QFileInfo(file).absoluteFilePath()};
     }
     return {reason, {}};
 }

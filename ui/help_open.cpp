@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <string>
 
-#include "engine/path_lookup.h"
+#include "deckformat/path_lookup.h"
 #include "ui/desktop_services.h"
 #include "ui/help_window.h"
 

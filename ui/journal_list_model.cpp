@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 
 namespace ovlanta {
 

@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 #include "ui/Main.h"
 #include "ui/card_chart.h"
 #include "ui/journal_entry_view.h"

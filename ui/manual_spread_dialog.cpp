@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "engine/path_lookup.h"
+#include "deckformat/path_lookup.h"
 #include "ui/picture_loader.h"
 
 namespace ovlanta {

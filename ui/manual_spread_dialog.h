@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 
 class QComboBox;
 class QLabel;

@@ -7,14 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/path_lookup.h"
-#include "media/file_bytes.h"
-#include "media/jpeg_decode.h"
+#include "deckformat/card_files.h"
+#include "deckformat/deck_picture.h"
+#include "deckformat/path_lookup.h"
 
 namespace ovlanta {
 namespace {
-
-constexpr std::size_t kMaxPictureFileBytes = 64L * 1024 * 1024;
 
 QString Failure(const QString& path, const QString& reason) {
     return QStringLiteral("Cannot load picture \"%1\": %2").arg(path, reason);
@@ -101,17 +99,11 @@ QImage ToImage(const DecodedPicture& picture) {
 namespace {
 
 // The decoded picture marked with the device pixel ratio it is drawn at.
-QImage LoadAtRatio(const QString& path, qreal ratio, QString& error) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg")) {
-        const QString shown = suffix.isEmpty() ? QStringLiteral("none") : "." + suffix;
-        error = Failure(path, QStringLiteral("unknown picture file extension (%1)").arg(shown));
-        return {};
-    }
+QImage LoadAtRatio(const QString& path, qreal ratio, QString& error, PictureFault& fault) {
     std::vector<std::uint8_t> bytes;
     std::string reason;
-    if (!ReadRegularFile(QFile::encodeName(path).toStdString(), kMaxPictureFileBytes, bytes,
-                         reason)) {
+    fault = ReadPictureFile(QFile::encodeName(path).toStdString(), bytes, reason);
+    if (fault != PictureFault::None) {
         error = Failure(path, QString::fromLocal8Bit(reason));
         return {};
     }
@@ -120,13 +112,14 @@ QImage LoadAtRatio(const QString& path, qreal ratio, QString& error) {
         return cached;
     }
     DecodedPicture picture;
-    std::string decodeError;
-    if (!DecodeJpeg(bytes.data(), bytes.size(), picture, decodeError)) {
-        error = Failure(path, QString::fromStdString(decodeError));
+    fault = DecodePicture(bytes, picture, reason);
+    if (fault != PictureFault::None) {
+        error = Failure(path, QString::fromStdString(reason));
         return {};
     }
     QImage image = ToImage(picture);
     if (image.isNull()) {
+        fault = PictureFault::NoMemory;
         error = Failure(path, QStringLiteral("not enough memory"));
         return {};
     }
@@ -138,30 +131,22 @@ QImage LoadAtRatio(const QString& path, qreal ratio, QString& error) {
 
 }  // namespace
 
-QImage LoadPictureFile(const QString& path, QString& error) {
-    return LoadAtRatio(path, 1.0, error);
-}
-
-std::string TwinName(std::string_view name) {
-    const auto dot = name.rfind('.');
-    const auto separator = name.find_last_of("\\/");
-    if (dot == std::string_view::npos || (separator != std::string_view::npos && dot < separator))
-        return {};
-    std::string twin(name.substr(0, dot));
-    twin += "@2x";
-    twin += name.substr(dot);
-    return twin;
+QImage LoadPictureFile(const QString& path, QString& error, PictureFault* fault) {
+    PictureFault kind = PictureFault::None;
+    QImage image = LoadAtRatio(path, 1.0, error, kind);
+    if (fault) *fault = kind;
+    return image;
 }
 
 QImage PreferTwin(const QImage& oneX, std::string_view name, qreal ratio) {
     if (ratio <= 1.0 || oneX.isNull()) return oneX;
     const std::string twinName = TwinName(name);
     if (twinName.empty()) return oneX;
-    constexpr qreal kTwinRatio = 2.0;
     const QString path = QString::fromStdString(ResolvePath(twinName));
     QString ignored;  // a missing or bad twin is no fault of the deck
-    const QImage twin = LoadAtRatio(path, kTwinRatio, ignored);
-    if (twin.isNull() || twin.size() != oneX.size() * 2) return oneX;
+    PictureFault notShown = PictureFault::None;
+    const QImage twin = LoadAtRatio(path, kTwinScale, ignored, notShown);
+    if (twin.isNull() || twin.size() != oneX.size() * kTwinScale) return oneX;
     return twin;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "deckformat/picture_fault.h"
+
 namespace ovlanta {
 
 struct DecodedPicture;
@@ -14,12 +16,9 @@ struct DecodedPicture;
 QImage ToImage(const DecodedPicture& picture);
 
 // path is a file-system path (already resolved). On failure returns a null
-// image and puts a message naming the file and the reason in error.
-QImage LoadPictureFile(const QString& path, QString& error);
-
-// The high-resolution twin of a deck picture name: "@2x" before the
-// extension ("card\1.jpg" -> "card\1@2x.jpg"); empty without an extension.
-std::string TwinName(std::string_view name);
+// image, puts a message naming the file and the reason in error and the
+// kind of fault in *fault when given.
+QImage LoadPictureFile(const QString& path, QString& error, PictureFault* fault = nullptr);
 
 // What a control at device pixel ratio `ratio` shows for the deck picture
 // `name`, given its already loaded 1x picture. Above ratio 1 that is the

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdlib>
 
-#include "engine/card_files.h"
-#include "engine/path_lookup.h"
+#include "deckformat/card_files.h"
+#include "deckformat/path_lookup.h"
 #include "ui/picture_loader.h"
 
 namespace ovlanta {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 #include "ui/app_identity.h"
 #include "ui/desktop_services.h"
 #include "ui/window_colours.h"

@@ -9,7 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "engine/path_lookup.h"
+#include "deckformat/path_lookup.h"
 #include "ui/desktop_services.h"
 #include "ui/memo_text.h"
 #include "ui/picture_loader.h"
@@ -23,10 +23,11 @@ namespace {
 QImage LoadOrThrow(const std::string& file, qreal ratio) {
     const QString path = QString::fromStdString(ResolvePath(file));
     QString error;
-    QImage image = LoadPictureFile(path, error);
+    PictureFault fault = PictureFault::None;
+    QImage image = LoadPictureFile(path, error, &fault);
     if (image.isNull()) {
         if (error.isEmpty()) error = path + QStringLiteral(": cannot load the picture");
-        throw PictureError(path.toStdString(), error.toStdString());
+        throw PictureError(path.toStdString(), error.toStdString(), fault);
     }
     return PreferTwin(image, file, ratio);
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 #include "engine/card_view.h"
 
 class QAction;

@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 #include "media/avi_reader.h"
 #include "media/chm_file.h"
 #include "media/jpeg_decode.h"

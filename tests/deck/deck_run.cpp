@@ -9,8 +9,8 @@
 #include <random>
 #include <stdexcept>
 
-#include "engine/card_files.h"
-#include "engine/text_codec.h"
+#include "deckformat/card_files.h"
+#include "media/text_codec.h"
 
 namespace deck_test {
 

@@ -25,7 +25,7 @@ fs::path MakeTempDir(const std::string& tag);
 fs::path SourceDir();
 
 // Windows-1251 back to UTF-8 as it is, line ends unchanged, through the iconv
-// wrapper (engine/text_codec.h) in the direction the generator does not use.
+// wrapper (media/text_codec.h) in the direction the generator does not use.
 // Strict, unlike the program's DecodeText: false with the reason when a byte
 // has no character.
 bool Cp1251ToUtf8Strict(const std::string& cp1251, std::string& utf8, std::string& error);

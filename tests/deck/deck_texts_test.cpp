@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 #include "tests/deck/deck_run.h"
 
 namespace deck_test {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/text_file.h"
+#include "deckformat/text_file.h"
 
 namespace {
 

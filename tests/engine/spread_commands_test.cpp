@@ -1,7 +1,7 @@
 // Create, Activate, spread type, Reset and ShowDeck.
 #include <gtest/gtest.h>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 #include "tests/engine/spread_fixture.h"
 
 namespace ovlanta::test {

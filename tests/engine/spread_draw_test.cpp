@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 #include "tests/engine/spread_fixture.h"
 
 namespace ovlanta::test {

@@ -2,7 +2,7 @@
 // a spread with every card drawn.
 #include <gtest/gtest.h>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 #include "tests/engine/spread_fixture.h"
 
 namespace ovlanta::test {

@@ -1,6 +1,6 @@
 #include "tests/engine/spread_fixture.h"
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 
 namespace ovlanta::test {
 

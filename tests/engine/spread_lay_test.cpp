@@ -1,7 +1,7 @@
 // Cards laid by hand: the same table, reading and buttons as drawn cards.
 #include <gtest/gtest.h>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 #include "tests/engine/spread_fixture.h"
 
 namespace ovlanta::test {

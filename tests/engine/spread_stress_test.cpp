@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 #include "tests/engine/spread_fixture.h"
 
 namespace ovlanta::test {

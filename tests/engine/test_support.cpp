@@ -19,13 +19,15 @@ std::ostream& operator<<(std::ostream& os, const ViewCall& c) {
 
 void RecordingView::ShowPlacePicture(int place, int card, const std::string& file) {
     calls.push_back({ViewCall::Place, place, file, {}, false, card});
-    if (failOn && failOn(file)) throw PictureError(file, "cannot load " + file);
+    if (failOn && failOn(file))
+        throw PictureError(file, "cannot load " + file, PictureFault::NotFound);
     places[place] = file;
 }
 
 void RecordingView::ShowLargePicture(int card, const std::string& file) {
     calls.push_back({ViewCall::Large, 0, file, {}, false, card});
-    if (failOn && failOn(file)) throw PictureError(file, "cannot load " + file);
+    if (failOn && failOn(file))
+        throw PictureError(file, "cannot load " + file, PictureFault::NotFound);
     large = file;
 }
 

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "media/text_codec.h"
 
 namespace ovlanta {
 namespace {
@@ -90,6 +93,37 @@ TEST(ParseContentsLimits, EndlessNestingAndRepetitionStayBounded) {
     EXPECT_EQ(entries.back().depth, kMaxContentsDepth);
 }
 
+// A name of megabytes is cut at a character boundary; a run of millions of
+// '&' (each once a search to the end of the text) is parsed in linear time.
+TEST(ParseContentsLimits, HugeNamesAreCutAndAmpersandRunsStayLinear) {
+    const std::string longName = "ЯЖ" + std::string(3 * 1024 * 1024, 'x');
+    std::string oddCut(kMaxContentsNameBytes - 1, 'x');
+    for (int i = 0; i < 100; ++i) oddCut += "Ж";
+    const std::string ampersands(4 * 1024 * 1024, '&');
+    const struct {
+        const char* label;
+        std::string name;
+        std::string expectedStart;
+    } cases[] = {
+        {"three megabyte name", longName, "ЯЖxxx"},
+        {"cut inside a letter", oddCut, "xxx"},
+        {"four million ampersands", ampersands, "&&&"},
+    };
+    for (const auto& c : cases) {
+        const auto started = std::chrono::steady_clock::now();
+        const auto entries = ParseContents("<UL>" + Entry(c.name, "p.html"));
+        const auto took = std::chrono::steady_clock::now() - started;
+        ASSERT_EQ(entries.size(), 1u) << c.label;
+        const std::string& name = entries[0].name;
+        EXPECT_LE(name.size(), kMaxContentsNameBytes) << c.label;
+        EXPECT_GE(name.size(), kMaxContentsNameBytes - 3) << c.label;
+        EXPECT_TRUE(name.starts_with(c.expectedStart)) << c.label;
+        EXPECT_TRUE(IsValidUtf8(name)) << c.label;
+        // The quadratic search took minutes on the four million.
+        EXPECT_LT(took, std::chrono::seconds(5)) << c.label;
+    }
+}
+
 TEST(HelpText, GuessesTheEncodingAndDecodes) {
     EXPECT_EQ(GuessHelpEncoding("plain ascii"), HelpEncoding::Utf8);
     EXPECT_EQ(GuessHelpEncoding("Справка"), HelpEncoding::Utf8);
@@ -103,6 +137,19 @@ TEST(HelpText, GuessesTheEncodingAndDecodes) {
               "a\xEF\xBF\xBD"
               "b");
     EXPECT_EQ(HelpTextToUtf8("a\xD0", HelpEncoding::Utf8), "a\xEF\xBF\xBD");
+}
+
+// Forms a lax check lets through: taken as Windows-1251, or under a UTF-8
+// meta replaced, never passed on as they are.
+TEST(HelpText, InvalidUtf8FormsAreNeverPassedOn) {
+    for (const std::string bad : {"\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
+        const std::string text = "Ok " + bad;
+        EXPECT_EQ(GuessHelpEncoding(text), HelpEncoding::Cp1251) << text;
+        const std::string asUtf8 = HelpTextToUtf8(text, HelpEncoding::Utf8);
+        EXPECT_TRUE(IsValidUtf8(asUtf8)) << text;
+        EXPECT_TRUE(asUtf8.starts_with("Ok \xEF\xBF\xBD")) << asUtf8;
+        EXPECT_TRUE(IsValidUtf8(HelpTextToUtf8(text))) << text;
+    }
 }
 
 }  // namespace

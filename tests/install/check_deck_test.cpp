@@ -157,8 +157,32 @@ const DeckCase kDeckCases[] = {
     {"HelpDocumentIsFolder", [](const fs::path& d) { ReplaceWithFolder(d / "Help/help.chm"); }, 1,
      "Help/help.chm", ""},
     {"HelpDocumentNotChm",
-     [](const fs::path& d) { WriteBytes(d / "Help/hlp.chm", "<html><body>help</body></html>"); }, 1,
-     "Help/hlp.chm", "ITSF"},
+     [](const fs::path& d) {
+         // Longer than a CHM header, so it is judged by its signature.
+         WriteBytes(d / "Help/hlp.chm", "<html><body>" + std::string(200, 'x') + "</body></html>");
+     },
+     1, "Help/hlp.chm", "not a CHM"},
+    // The signature alone: the program refuses it as too short, and so does the checker.
+    {"HelpDocumentOnlySignature",
+     [](const fs::path& d) { WriteBytes(d / "Help/help.chm", "ITSF"); }, 1, "Help/help.chm",
+     "too short"},
+    // Of a type 9 text the program reads the first line alone, whatever follows it.
+    {"Type9TextLongAfterItsFirstLine",
+     [](const fs::path& d) {
+         WriteBytes(d / "text/txt_3_9.txt", "\xC8\xEC\xEF\r\n" + std::string(300 * 1024, 'x'));
+     },
+     0, "", ""},
+    {"Type5TextOverTheLimit",
+     [](const fs::path& d) {
+         WriteBytes(d / "text/txt_3_5.txt", "\xC8\xEC\xEF\r\n" + std::string(300 * 1024, 'x'));
+     },
+     1, "text/txt_3_5.txt", "too large"},
+    // Notepad's "Unicode": UTF-16 with a byte order mark is text, not undefined bytes.
+    {"Utf16Text",
+     [](const fs::path& d) {
+         WriteBytes(d / "text/txt_4_6.txt", std::string("\xFF\xFE\x1C\x04\x38\x04\x40\x04", 8));
+     },
+     0, "", ""},
     // Twins ("@2x") may be missing; one that is there must load at twice the size.
     {"MissingTwin", [](const fs::path& d) { fs::remove(d / "card/7@2x.jpg"); }, 0, "", ""},
     {"NoTwinsAtAll",

@@ -136,6 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TimingCase{"StreamRateWhenMainIsZero", 0, 1, 20, 50000},
                       TimingCase{"StreamScaleAndRate", 0, 100, 1500, 66666},
                       TimingCase{"DefaultWhenBothZero", 0, 0, 0, 100000},
+                      TimingCase{"FasterThanAScreenIsRaised", 1000, 1, 20, 16000},
+                      TimingCase{"RaisedFromTheStreamRate", 0, 1, 1000, 16000},
                       TimingCase{"DefaultWhenAbsurd", 0xFFFFFFFFu, 1, 0, 100000},
                       TimingCase{"DefaultWhenRateAbsurd", 0, 0xFFFFFFFFu, 1, 100000}),
     [](const auto& info) { return std::string(info.param.name); });

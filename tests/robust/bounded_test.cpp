@@ -12,9 +12,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
+#include "deckformat/text_file.h"
 #include "engine/reading.h"
-#include "engine/text_file.h"
 #include "media/jpeg_decode.h"
 #include "tests/harness/window_harness.h"
 #include "tests/robust/deck.h"

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <functional>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 #include "tests/harness/window_harness.h"
 #include "tests/robust/bad_files.h"
 #include "tests/robust/deck.h"

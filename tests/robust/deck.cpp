@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 #include "media/file_bytes.h"
 #include "tools/avi_writer.h"
 #include "tools/jpeg_encode.h"

@@ -1,7 +1,7 @@
 // Inputs the fuzzers found faults with, fed through the public API.
 #include <gtest/gtest.h>
 
-#include "engine/path_lookup.h"
+#include "deckformat/path_lookup.h"
 #include "tests/engine/test_support.h"
 
 namespace ovlanta {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 #include "engine/reading.h"
 #include "ui/Main.h"
 #include "ui/memo_text.h"

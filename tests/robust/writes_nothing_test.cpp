@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 #include "tests/harness/window_harness.h"
 #include "tests/robust/deck.h"
 #include "tests/robust/window_checks.h"

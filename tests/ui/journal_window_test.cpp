@@ -17,7 +17,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 #include "tests/harness/window_harness.h"
 #include "tests/ui/journal_support.h"
 #include "tests/ui/test_deck.h"

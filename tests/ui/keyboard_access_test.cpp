@@ -17,7 +17,7 @@
 #include <QUrl>
 #include <vector>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 #include "tests/harness/window_harness.h"
 #include "tests/ui/test_deck.h"
 #include "ui/app_info.h"

@@ -1,11 +1,12 @@
 // The window names why a picture could not be shown, in Russian, from the
-// reason the loader gives: each kind of broken file gets its own words, so a
-// change in the decoder's wording cannot quietly turn every report into
-// "damaged".
+// kind of fault the loader found: each kind of broken file gets its own words.
 #include "ui/picture_failure.h"
+
+#include <sys/stat.h>
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +15,7 @@
 
 #include "media/file_bytes.h"
 #include "tools/jpeg_encode.h"
+#include "tools/jpeg_scan_bomb.h"
 #include "ui/picture_loader.h"
 
 namespace {
@@ -50,6 +52,10 @@ class PictureFailureTest : public QObject {
         QTest::newRow("PNG named .jpg") << "png" << QStringLiteral("это не картинка JPEG");
         QTest::newRow("truncated JPEG") << "truncated" << QStringLiteral("файл картинки повреждён");
         QTest::newRow("2000 x 2000 JPEG") << "huge" << QStringLiteral("слишком большой рисунок");
+        QTest::newRow("100 progressive scans")
+            << "scans" << QStringLiteral("слишком большой рисунок");
+        QTest::newRow("named .png") << "png name" << QStringLiteral("это не картинка JPEG");
+        QTest::newRow("FIFO") << "fifo" << QStringLiteral("это не файл");
     }
 
     void reportNamesTheFileAndTheReason() {
@@ -57,9 +63,15 @@ class PictureFailureTest : public QObject {
         QFETCH(QString, words);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString path = dir.filePath("01.jpg");
+        const QString path = dir.filePath(kind == "png name" ? "01.png" : "01.jpg");
         Bytes bytes;
-        if (kind == "folder") {
+        if (kind == "png name") {
+            bytes = Jpeg(75, 136);
+        } else if (kind == "fifo") {
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else if (kind == "scans") {
+            bytes = ovlanta::JpegScanBomb(64, 64, 100);
+        } else if (kind == "folder") {
             QVERIFY(QDir(dir.path()).mkdir("01.jpg"));
         } else if (kind == "text") {
             const char text[] = "not a picture at all\r\n";
@@ -75,9 +87,11 @@ class PictureFailureTest : public QObject {
         if (!bytes.empty()) QVERIFY(ovlanta::WriteFile(path.toStdString(), bytes));
 
         QString reason;
-        QVERIFY(ovlanta::LoadPictureFile(path, reason).isNull());
+        ovlanta::PictureFault fault = ovlanta::PictureFault::None;
+        QVERIFY(ovlanta::LoadPictureFile(path, reason, &fault).isNull());
         QVERIFY(!reason.isEmpty());
-        const QString text = ovlanta::PictureFailureText(path, reason);
+        QVERIFY(fault != ovlanta::PictureFault::None);
+        const QString text = ovlanta::PictureFailureText(path, fault);
         QVERIFY2(text.contains(QStringLiteral("«%1»").arg(path)), qPrintable(text));
         QVERIFY2(text.endsWith(words + '.'), qPrintable(text + " / " + reason));
     }

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <set>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 #include "tests/harness/window_harness.h"
 #include "tests/ui/test_deck.h"
 

@@ -187,8 +187,9 @@ void DrawRibbon(QPainter& p, const CardInfo& card, const Layout& l) {
 }  // namespace
 
 QSize PictureSize(Picture kind, int ratio) {
-    const QSize base = kind == Picture::Small ? kSmallSize : kLargeSize;
-    return QSize(base.width() * ratio, base.height() * ratio);
+    const ovlanta::PictureSize base =
+        kind == Picture::Small ? ovlanta::kSmallPictureSize : ovlanta::kLargePictureSize;
+    return QSize(base.width * ratio, base.height * ratio);
 }
 
 QImage ScaleCanvas(const QImage& canvas, QSize size) {

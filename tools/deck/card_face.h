@@ -10,9 +10,6 @@ namespace ovlanta::deck {
 
 enum class Picture { Small, Large };
 
-inline constexpr QSize kSmallSize(75, 136);
-inline constexpr QSize kLargeSize(150, 272);
-
 // Pixel size of a picture at ratio 1 or of its twin at ratio 2.
 QSize PictureSize(Picture kind, int ratio);
 

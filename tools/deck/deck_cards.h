@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QString>
 
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 
 class QPainter;
 

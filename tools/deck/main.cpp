@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "tools/avi_writer.h"
 #include "tools/deck/candle.h"
@@ -25,6 +26,12 @@ namespace {
 
 using namespace ovlanta::deck;
 using ovlanta::kCardCount;
+using ovlanta::kLargeBackFile;
+using ovlanta::kSmallBackFile;
+using ovlanta::kTwinScale;
+using ovlanta::LargeFaceName;
+using ovlanta::SmallFaceName;
+using ovlanta::TwinName;
 
 // Without a session the offscreen platform complains about the runtime
 // folder, which the generator never uses; everything else gets through.
@@ -57,20 +64,26 @@ void Fail(int& failures, const QString& message) {
     ++failures;
 }
 
-void WritePictures(const QString& dir, int& failures) {
+// root + the deck name with its backslash as a slash ("card\\1.jpg").
+QString DeckPath(const QString& root, const std::string& name) {
+    return root + QLatin1Char('/') + QString::fromStdString(name).replace(QLatin1Char('\\'), '/');
+}
+
+void WritePictures(const QString& root, int& failures) {
     QString error;
-    auto write = [&](const QImage& image, const QString& name) {
-        if (!WriteJpeg(image, dir + QLatin1Char('/') + name, error)) Fail(failures, error);
-    };
-    // Each picture and its twin for a device pixel ratio of 2 ("0000@2x.jpg").
-    for (int ratio : {1, 2}) {
-        const QString suffix = ratio == 1 ? QStringLiteral(".jpg") : QStringLiteral("@2x.jpg");
-        write(DrawBack(Picture::Small, ratio), QStringLiteral("0000") + suffix);
-        write(DrawBack(Picture::Large, ratio), QStringLiteral("00000") + suffix);
-        for (int n = 1; n <= kCardCount; ++n) {
-            write(DrawFace(n, Picture::Small, ratio), QStringLiteral("0%1").arg(n) + suffix);
-            write(DrawFace(n, Picture::Large, ratio), QStringLiteral("%1").arg(n) + suffix);
+    // Each picture under its deck name and its twin for a device pixel ratio
+    // of 2 under the twin's name ("card\\0000@2x.jpg").
+    auto write = [&](auto draw, std::string_view name) {
+        for (int ratio : {1, kTwinScale}) {
+            const std::string file = ratio == 1 ? std::string(name) : TwinName(name);
+            if (!WriteJpeg(draw(ratio), DeckPath(root, file), error)) Fail(failures, error);
         }
+    };
+    write([](int ratio) { return DrawBack(Picture::Small, ratio); }, kSmallBackFile);
+    write([](int ratio) { return DrawBack(Picture::Large, ratio); }, kLargeBackFile);
+    for (int n = 1; n <= kCardCount; ++n) {
+        write([n](int ratio) { return DrawFace(n, Picture::Small, ratio); }, SmallFaceName(n));
+        write([n](int ratio) { return DrawFace(n, Picture::Large, ratio); }, LargeFaceName(n));
     }
 }
 
@@ -128,7 +141,7 @@ int main(int argc, char** argv) {
     }
 
     int failures = 0;
-    WritePictures(cards, failures);
+    WritePictures(o.out, failures);
     const QString clip = o.out + QStringLiteral("/svecha.avi");
     if (!ovlanta::WriteAviFile(clip.toStdString(), MakeCandleClip()))
         Fail(failures, clip + QStringLiteral(": cannot write"));

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "engine/text_codec.h"
+#include "media/text_codec.h"
 
 namespace ovlanta::deck {
 namespace {
@@ -43,15 +43,11 @@ bool Utf8ToCp1251Crlf(const std::string& utf8, std::string& out, std::string& er
     if (const int err = conv.Append(text, single, failedAt); err != 0) {
         if (err == EILSEQ) {
             // EILSEQ covers both bad UTF-8 and characters 1251 lacks; tell them apart.
-            TextConverter check("UTF-32LE", "UTF-8");
-            std::string ignored;
-            std::size_t at2 = 0;
             std::size_t end = failedAt + 1;
             while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
                 ++end;
             const bool validUtf8 =
-                check.ok() && check.Append(std::string_view(text).substr(failedAt, end - failedAt),
-                                           ignored, at2) == 0;
+                IsValidUtf8(std::string_view(text).substr(failedAt, end - failedAt));
             error = validUtf8 ? "no Windows-1251 form for the character at " : "invalid UTF-8 at ";
         } else {
             error = "incomplete UTF-8 sequence at ";

@@ -10,6 +10,6 @@ namespace ovlanta::deck {
 // or holds a character that Windows-1251 cannot write (the reason names the
 // line and the character).
 bool Utf8ToCp1251Crlf(const std::string& utf8, std::string& out, std::string& error);
-// (The reverse is the program's own decoder, DecodeText in engine/text_file.h.)
+// (The reverse is the program's own decoder, DecodeText in deckformat/text_file.h.)
 
 }  // namespace ovlanta::deck

@@ -1,4 +1,4 @@
-#include "engine/path_lookup.h"
+#include "deckformat/path_lookup.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

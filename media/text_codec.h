@@ -1,6 +1,7 @@
 #pragma once
-// The one iconv wrapper: the program decodes Windows-1251 texts with it and
-// the deck generator encodes them.
+// The one iconv wrapper and the one UTF-8 validator: the program decodes its
+// texts and the help documents' contents with them, the deck generator
+// encodes its texts.
 #include <iconv.h>
 
 #include <cstddef>
@@ -31,5 +32,20 @@ class TextConverter {
   private:
     iconv_t cd_;
 };
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no
+// sequence cut short.
+bool IsValidUtf8(std::string_view s);
+
+// The legacy and wide encodings a deck's texts come in.
+enum class TextEncoding { Cp1251, Utf16Le, Utf16Be };
+
+// Bytes in the given encoding -> UTF-8. What cannot be decoded (0x98 in
+// Windows-1251, a lone surrogate in UTF-16, an odd last byte) becomes U+FFFD
+// and decoding goes on after it. Without an iconv converter for the encoding
+// ASCII (or, for UTF-16, nothing) is kept and every other unit is U+FFFD.
+std::string DecodeToUtf8(std::string_view bytes, TextEncoding from);
+
+inline constexpr std::string_view kReplacementChar = "\xEF\xBF\xBD";  // U+FFFD
 
 }  // namespace ovlanta

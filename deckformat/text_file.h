@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "deckformat/deck_limits.h"
+
 namespace ovlanta {
 
 // Bytes -> UTF-8. Valid UTF-8 passes (BOM dropped); otherwise Windows-1251 via
@@ -23,20 +25,20 @@ std::vector<std::string> SplitLines(std::string_view bytes, std::size_t maxLines
 // decoded (DecodeText), then split into at most maxLines lines (SplitLines).
 std::vector<std::string> DecodeTextLines(std::string_view bytes, std::size_t maxLines);
 
-// Far above any real interpretation (a few kilobytes), and low enough that
-// 22 such entries stay quick to show and small in memory. Bytes count up to
-// the end of the file, lines up to byte 26.
-inline constexpr std::size_t kMaxTextBytes = 256 * 1024;
-inline constexpr std::size_t kMaxTextLines = 4096;
-
 // Reads up to maxLines lines (DecodeTextLines) of the file at a deck name such
 // as "text\txt_1_5.txt" (resolved with ResolvePath). Only as much of the file
 // is read as those lines need: with maxLines 1, up to the end of the first
 // line. nullopt when the file cannot be opened or read (missing, unreadable,
 // a directory, a FIFO or a device), or when what is to be read is over the
-// limits above, with the reason in *reason when given.
+// text limits (kMaxTextBytes, kMaxTextLines), with the reason in *reason when given.
 std::optional<std::vector<std::string>> ReadTextLines(
     std::string_view name, std::size_t maxLines = std::numeric_limits<std::size_t>::max(),
     std::string* reason = nullptr);
+
+// The interpretation of card for spreadType as the draw shows it, read from
+// its file (TextFileName with kTextPrefix): for spread type 9 only the first
+// line, however much follows it; for the other types every line.
+std::optional<std::vector<std::string>> ReadDeckText(int card, int spreadType,
+                                                     std::string* reason = nullptr);
 
 }  // namespace ovlanta

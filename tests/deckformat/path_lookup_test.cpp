@@ -1,4 +1,4 @@
-#include "engine/path_lookup.h"
+#include "deckformat/path_lookup.h"
 
 #include <gtest/gtest.h>
 

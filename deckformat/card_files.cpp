@@ -1,4 +1,4 @@
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 
 #include <charconv>
 
@@ -19,6 +19,27 @@ std::string TextFileName(std::string_view prefix, int card, int spreadType) {
     name += std::to_string(spreadType);
     name += ".txt";
     return name;
+}
+
+std::string TwinName(std::string_view name) {
+    const auto dot = name.rfind('.');
+    const auto separator = name.find_last_of("\\/");
+    if (dot == std::string_view::npos || (separator != std::string_view::npos && dot < separator))
+        return {};
+    std::string twin(name.substr(0, dot));
+    twin += "@2x";
+    twin += name.substr(dot);
+    return twin;
+}
+
+std::vector<DeckPicture> DeckPictures() {
+    std::vector<DeckPicture> pictures = {{std::string(kSmallBackFile), kSmallPictureSize},
+                                         {std::string(kLargeBackFile), kLargePictureSize}};
+    for (int card = 1; card <= kCardCount; ++card) {
+        pictures.push_back({SmallFaceName(card), kSmallPictureSize});
+        pictures.push_back({LargeFaceName(card), kLargePictureSize});
+    }
+    return pictures;
 }
 
 std::string_view CardName(int card) {

@@ -1,90 +1,43 @@
-#include "engine/text_file.h"
+#include "deckformat/text_file.h"
 
 #include <algorithm>
 
-#include "engine/path_lookup.h"
-#include "engine/text_codec.h"
+#include "deckformat/card_files.h"
+#include "deckformat/path_lookup.h"
 #include "media/file_bytes.h"
+#include "media/text_codec.h"
 
 namespace ovlanta {
 namespace {
 
 constexpr char kCtrlZ = 26;
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len = 0;
-        unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (i + len > s.size()) return false;
-        const auto second = static_cast<unsigned char>(s[i + 1]);
-        if (second < lo || second > hi) return false;
-        for (std::size_t k = 2; k < len; ++k) {
-            const auto b = static_cast<unsigned char>(s[i + k]);
-            if (b < 0x80 || b > 0xBF) return false;
-        }
-        i += len;
-    }
-    return true;
+// A text saved as "Unicode" by Windows tools: UTF-16 behind its byte order mark.
+std::optional<TextEncoding> Utf16ByBom(std::string_view bytes) {
+    if (bytes.starts_with(kUtf16LeBom)) return TextEncoding::Utf16Le;
+    if (bytes.starts_with(kUtf16BeBom)) return TextEncoding::Utf16Be;
+    return std::nullopt;
 }
 
-std::string Cp1251ToUtf8(std::string_view bytes) {
-    std::string out;
-    // Opening a converter costs more than converting a typical file; keep one
-    // per thread (Append starts it afresh each time).
-    thread_local TextConverter cd("UTF-8", "CP1251");
-    if (!cd.ok()) {
-        // No converter installed: keep ASCII, mark everything else as unknown.
-        for (char c : bytes) {
-            if (static_cast<unsigned char>(c) < 0x80) {
-                out += c;
-            } else {
-                out += kReplacement;
-            }
-        }
-        return out;
-    }
-    // Every Windows-1251 character takes at most 3 bytes of UTF-8.
-    out.reserve(bytes.size() * 3);
-    while (!bytes.empty()) {
-        std::size_t stoppedAt = 0;
-        if (cd.Append(bytes, out, stoppedAt) == 0) break;
-        // 0x98 has no character in this code page: mark it and go on with the rest.
-        out += kReplacement;
-        bytes.remove_prefix(stoppedAt + 1);
-    }
-    return out;
+// The UTF-16 code unit at i (even) in the given byte order.
+unsigned Utf16Unit(std::string_view bytes, std::size_t i, TextEncoding order) {
+    const auto a = static_cast<unsigned char>(bytes[i]);
+    const auto b = static_cast<unsigned char>(bytes[i + 1]);
+    return order == TextEncoding::Utf16Le ? a | (b << 8) : (a << 8) | b;
 }
 
 }  // namespace
 
 std::string DecodeText(std::string_view bytes) {
+    if (const auto utf16 = Utf16ByBom(bytes)) return DecodeToUtf8(bytes.substr(2), *utf16);
     if (IsValidUtf8(bytes)) {
         if (bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
         return std::string(bytes);
     }
-    return Cp1251ToUtf8(bytes);
+    return DecodeToUtf8(bytes, TextEncoding::Cp1251);
 }
 
 std::vector<std::string> SplitLines(std::string_view bytes, std::size_t maxLines) {
@@ -109,6 +62,9 @@ std::vector<std::string> SplitLines(std::string_view bytes, std::size_t maxLines
 }
 
 std::vector<std::string> DecodeTextLines(std::string_view bytes, std::size_t maxLines) {
+    // In UTF-16 a 26 or a 10 byte is half of many a letter ("К" is 1A 04):
+    // decode first, SplitLines then finds Ctrl-Z and the line ends as characters.
+    if (Utf16ByBom(bytes)) return SplitLines(DecodeText(bytes), maxLines);
     // Nothing after Ctrl-Z counts, not even for telling the encoding.
     if (const auto z = bytes.find(kCtrlZ); z != std::string_view::npos) bytes = bytes.substr(0, z);
     return SplitLines(DecodeText(bytes), maxLines);
@@ -126,6 +82,16 @@ std::optional<std::vector<std::string>> ReadTextLines(std::string_view name, std
         // Stop at the maxLines-th line end or at byte 26: nothing after them counts.
         std::size_t scanned = 0, lineEnds = 0;
         const auto enough = [&](std::string_view bytes) {
+            if (bytes.size() < 2) return false;  // the byte order mark decides the unit
+            if (const auto utf16 = Utf16ByBom(bytes)) {
+                for (scanned = std::max<std::size_t>(scanned, 2); scanned + 1 < bytes.size();
+                     scanned += 2) {
+                    const unsigned unit = Utf16Unit(bytes, scanned, *utf16);
+                    if (unit == kCtrlZ) return true;
+                    if (unit == '\n' && ++lineEnds == maxLines) return true;
+                }
+                return false;
+            }
             for (; scanned < bytes.size(); ++scanned) {
                 if (bytes[scanned] == kCtrlZ) return true;
                 if (bytes[scanned] == '\n' && ++lineEnds == maxLines) return true;
@@ -140,6 +106,13 @@ std::optional<std::vector<std::string>> ReadTextLines(std::string_view name, std
     std::vector<std::string> lines = DecodeTextLines(data, std::min(maxLines, kMaxTextLines + 1));
     if (lines.size() > kMaxTextLines) return fail("too many lines");
     return lines;
+}
+
+std::optional<std::vector<std::string>> ReadDeckText(int card, int spreadType,
+                                                     std::string* reason) {
+    const std::size_t lines =
+        spreadType == kFirstLineOnlySpreadType ? 1 : std::numeric_limits<std::size_t>::max();
+    return ReadTextLines(TextFileName(kTextPrefix, card, spreadType), lines, reason);
 }
 
 }  // namespace ovlanta

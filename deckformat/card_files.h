@@ -4,12 +4,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ovlanta {
 
 inline constexpr int kCardCount = 22;
 inline constexpr int kFirstSpreadType = 5;
 inline constexpr int kLastSpreadType = 9;
+// The spread type whose interpretation is its text's first line alone.
+inline constexpr int kFirstLineOnlySpreadType = 9;
 
 inline constexpr std::string_view kSmallBackFile = "card\\0000.jpg";
 inline constexpr std::string_view kLargeBackFile = "card\\00000.jpg";
@@ -19,6 +22,8 @@ inline constexpr std::string_view kHelpGuideFile = "Help\\help.chm";
 inline constexpr std::string_view kHelpBookFile = "Help\\azbuka_taro.chm";
 inline constexpr std::string_view kHelpSpreadsFile = "Help\\rasklad.chm";
 inline constexpr std::string_view kHelpFile = "Help\\hlp.chm";
+inline constexpr std::string_view kHelpDocuments[] = {kHelpGuideFile, kHelpBookFile,
+                                                      kHelpSpreadsFile, kHelpFile};
 
 // "card\0" + n + ".jpg": the literal 0 is not a leading zero (card 10 -> "card\010.jpg").
 std::string SmallFaceName(int card);
@@ -26,6 +31,30 @@ std::string SmallFaceName(int card);
 std::string LargeFaceName(int card);
 // prefix + n + "_" + t + ".txt".
 std::string TextFileName(std::string_view prefix, int card, int spreadType);
+
+// The high-resolution twin of a picture name, for a device pixel ratio of 2:
+// "@2x" before the extension ("card\1.jpg" -> "card\1@2x.jpg"); empty
+// without an extension. A twin is twice the picture's width and height.
+std::string TwinName(std::string_view name);
+inline constexpr int kTwinScale = 2;
+
+// The sizes the window is laid out for: small pictures (the small back and
+// faces) and large ones.
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const PictureSize&) const = default;
+};
+inline constexpr PictureSize kSmallPictureSize{75, 136};
+inline constexpr PictureSize kLargePictureSize{150, 272};
+
+struct DeckPicture {
+    std::string name;
+    PictureSize size;
+};
+// Every picture of the deck with the size it is shown at: the small and the
+// large back, then each card's small and large face.
+std::vector<DeckPicture> DeckPictures();
 
 // The card's name as the deck's arcana book gives it (1 "Маг" ... 21 "Мир",
 // 22 "Шут"), UTF-8; empty outside 1..22.

@@ -1,4 +1,4 @@
-#include "engine/card_files.h"
+#include "deckformat/card_files.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +59,23 @@ TEST(CardFiles, OtherNamesAreNoCard) {
     for (const char* name : names) {
         EXPECT_EQ(CardOfSmallFaceName(name), std::nullopt) << name;
     }
+}
+
+TEST(CardFiles, TwinIsTheNameWithAt2xBeforeItsExtension) {
+    const struct {
+        std::string name;
+        const char* twin;
+    } cases[] = {
+        {"card\\0000.jpg", "card\\0000@2x.jpg"},
+        {"card\\022.jpg", "card\\022@2x.jpg"},
+        {"card\\1.JPEG", "card\\1@2x.JPEG"},
+        {":/ovlanta/card_back_small.jpg", ":/ovlanta/card_back_small@2x.jpg"},
+        {"card.d\\1", ""},  // the dot is in a folder name: no extension
+        {"card/x.y/1", ""},
+        {"noextension", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TwinName(c.name), c.twin) << c.name;
+    EXPECT_EQ(TwinName(SmallFaceName(10)), "card\\010@2x.jpg");
 }
 
 TEST(CardFiles, NamesFollowTheArcanaBookNumbering) {

@@ -1,4 +1,4 @@
-#include "engine/text_file.h"
+#include "deckformat/text_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -75,6 +75,16 @@ TEST(DecodeText, Windows1251BecomesUtf8AndUtf8StaysAsItIs) {
         {"lone BOM", "\xEF\xBB\xBF", ""},
         {"truncated utf-8 is cp1251", "\xD0", "Р"},
         {"overlong form is cp1251", "\xC0\xAF", "АЇ"},
+        {"surrogate is cp1251", "\xED\xA0\x80", "н\xC2\xA0Ђ"},
+        // Notepad's "Unicode": UTF-16 with a byte order mark, either order.
+        {"utf-16le", std::string("\xFF\xFE\x1A\x04\x30\x04\r\0\n\0", 10), "Ка\r\n"},
+        {"utf-16be", std::string("\xFE\xFF\x04\x1A\x04\x30", 6), "Ка"},
+        {"utf-16 pair", std::string("\xFF\xFE\x3D\xD8\x19\xDE", 6), "\xF0\x9F\x98\x99"},
+        {"utf-16 lone surrogate", std::string("\xFF\xFE\x00\xD8\x41\x00", 6),
+         "\xEF\xBF\xBD"
+         "A"},
+        {"utf-16 odd last byte", std::string("\xFF\xFE\x41\x00\x42", 5), "A\xEF\xBF\xBD"},
+        {"utf-16 bom alone", "\xFF\xFE", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DecodeText(c.bytes), c.expected) << c.name;
@@ -99,6 +109,43 @@ TEST_F(ReadTextLinesTest, EncodingIsJudgedOnTheTextBeforeCtrlZ) {
     const auto lines = ReadTextLines("a.txt");
     ASSERT_TRUE(lines.has_value());
     EXPECT_EQ(*lines, (Lines{"Солнце", "Луна"}));
+}
+
+// In UTF-16 the bytes 0x1A and 0x0A are halves of letters ("К" is 1A 04):
+// only the characters Ctrl-Z and LF end the text and the line.
+TEST_F(ReadTextLinesTest, Utf16TextIsSplitByCharactersNotBytes) {
+    const auto utf16le = [](std::u16string_view text) {
+        std::string bytes = "\xFF\xFE";
+        for (char16_t c : text) {
+            bytes += static_cast<char>(c & 0xFF);
+            bytes += static_cast<char>(c >> 8);
+        }
+        return bytes;
+    };
+    test::WriteFile("u.txt", utf16le(u"Колесо \u040A\r\nСуд\nМир\u001AШут"));
+    const auto all = ReadTextLines("u.txt");
+    ASSERT_TRUE(all.has_value());
+    EXPECT_EQ(*all, (Lines{"Колесо Њ", "Суд", "Мир"}));
+    const auto first = ReadTextLines("u.txt", 1);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, Lines{"Колесо Њ"});
+}
+
+// The draw's rule: of a type 9 text only the first line is read, however
+// much follows it; of the other types every line, within the limits.
+TEST_F(ReadTextLinesTest, DeckTextOfType9IsItsFirstLineAlone) {
+    const std::string rest(300 * 1024, 'x');
+    test::WriteFile("text/txt_4_9.txt", "\xCC\xE8\xF0\r\n" + rest);
+    test::WriteFile("text/txt_4_5.txt", "\xCC\xE8\xF0\r\n" + rest);
+    test::WriteFile("text/txt_4_8.txt", "A\r\nB\r\n");
+    const auto type9 = ReadDeckText(4, 9);
+    ASSERT_TRUE(type9.has_value());
+    EXPECT_EQ(*type9, Lines{"Мир"});
+    std::string reason;
+    EXPECT_EQ(ReadDeckText(4, 5, &reason), std::nullopt);
+    EXPECT_NE(reason.find("too large"), std::string::npos) << reason;
+    EXPECT_EQ(ReadDeckText(4, 8), (Lines{"A", "B"}));
+    EXPECT_EQ(ReadDeckText(4, 7), std::nullopt);  // no such file
 }
 
 TEST_F(ReadTextLinesTest, EmptyFileIsReadAsNoLines) {
