@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "deckformat/card_files.h"
-#include "engine/reading.h"
 #include "deckformat/text_file.h"
+#include "engine/reading.h"
 
 namespace ovlanta {
 

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "deckformat/card_files.h"
-#include "engine/card_meanings.h"
 #include "deckformat/path_lookup.h"
+#include "engine/card_meanings.h"
 #include "engine/reading.h"
 #include "ui/app_identity.h"
 #include "ui/picture_failure.h"
