@@ -17,6 +17,7 @@
 #include <array>
 #include <vector>
 
+#include "deckformat/card_files.h"
 #include "media/file_bytes.h"
 #include "media/jpeg_decode.h"
 #include "tests/harness/window_harness.h"
@@ -207,12 +208,12 @@ void PictureTwinsTest::drawUsesTheTwinOnlyWhenItFits() {
     const qreal ratio = RatioUnderTest();
     const Drawn expected = ratio > 1 ? atRatio2 : atRatio1;
 
-    DeckDir deck;
-    const Pictures small = WriteTwins(deck.Path(), "0", QSize(75, 136), twin);
-    const Pictures large = WriteTwins(deck.Path(), "", QSize(150, 272), twin);
+    TempDeck deck;
+    const Pictures small = WriteTwins(DeckPath(deck), "0", QSize(75, 136), twin);
+    const Pictures large = WriteTwins(DeckPath(deck), "", QSize(150, 272), twin);
     if (!largeOneX)
-        for (int card = 1; card <= 22; ++card) deck.Remove(QStringLiteral("card/%1.jpg").arg(card));
-    OpenWatch watch(deck.Path() + "/card");
+        for (int card = 1; card <= 22; ++card) deck.Remove(LargeFaceName(card));
+    OpenWatch watch(DeckPath(deck) + "/card");
 
     Program p;
     Tmainw& w = p.W();
@@ -268,9 +269,9 @@ void PictureTwinsTest::drawUsesTheTwinOnlyWhenItFits() {
 
 void PictureTwinsTest::builtinBacksHaveTwinsToo() {
     // Without the deck's backs the window keeps its own, sharp at ratio 2.
-    DeckDir deck;
-    deck.Remove(QStringLiteral("card/0000.jpg"));
-    deck.Remove(QStringLiteral("card/00000.jpg"));
+    TempDeck deck;
+    deck.Remove(kSmallBackFile);
+    deck.Remove(kLargeBackFile);
     Program p;
     Tmainw& w = p.W();
     QCOMPARE(BoxTexts(p).size(), 1);
