@@ -83,7 +83,7 @@ stop() {
   kill "$1" 2>/dev/null || true
   wait "$1" 2>/dev/null || true
   for _ in $(seq 100); do
-    read -r state <"/proc/$1/stat" 2>/dev/null || break
+    read -r state 2>/dev/null <"/proc/$1/stat" || break
     [[ $state == *") Z "* ]] && break
     sleep 0.05
   done
