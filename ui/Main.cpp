@@ -183,6 +183,14 @@ void Tmainw::BtnStopClick() {
     Guarded([this] { spread_->Stop(); });
 }
 
+void Tmainw::RecordSpread(int spreadType, const std::vector<int>& cards) {
+    Guarded([&] {
+        spread_->Reset();
+        spread_->SelectSpreadType(spreadType);
+        for (int card : cards) spread_->LayCard(card);
+    });
+}
+
 void Tmainw::N2Click() {
     Guarded([this] { spread_->Reset(); });
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "deckformat/card_files.h"
 #include "engine/spread.h"
@@ -58,6 +59,10 @@ class Tmainw : public QMainWindow {
     // the menu's Alt letter.
     QString SpreadCaption(int code) const;
     Spread& SpreadCommands() { return *spread_; }
+    // A spread laid by hand: a new spread of spreadType with cards laid in
+    // order, run as one command, so the window shows what comes next as it
+    // does after a draw.
+    void RecordSpread(int spreadType, const std::vector<int>& cards);
     DesktopServices& Desktop() { return desktop_; }
     JournalMenu* Journal() { return journal_; }
 

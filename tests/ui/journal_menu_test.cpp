@@ -58,6 +58,7 @@ class JournalMenuTest : public QObject {
     void itemsSitBetweenShowDeckAndExit();
     void itemsGreyWhenSenseless();
     void handLaidSpreadReadsLikeADrawnOne();
+    void handLaidFullSpreadSaysWhatComesNext();
     void recordingOverAnUnsavedReadingAsksFirst_data();
     void recordingOverAnUnsavedReadingAsksFirst();
     void printGoesToPaperAsText();
@@ -161,6 +162,20 @@ void JournalMenuTest::handLaidSpreadReadsLikeADrawnOne() {
     program_->Stop();
     QCOMPARE(CardsOnTable(w), 4);
     QVERIFY(Memo(w).startsWith(QStringLiteral("Расклад на ситуацию\n4.")));
+}
+
+void JournalMenuTest::handLaidFullSpreadSaysWhatComesNext() {
+    // All 22 laid by hand fill the table as 22 draws do: the window says the
+    // spread is complete at once, not only after the next command.
+    Tmainw& w = program_->W();
+    LayByHand(w, 7,
+              {22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1});
+    QCOMPARE(CardsOnTable(w), kCardCount);
+    QVERIFY(!w.BtnStart->isEnabled());
+    QVERIFY(!w.BtnStop->isEnabled());
+    QVERIFY(w.LbSpreadDone->isVisible());
+    QVERIFY(MenuItem(w, "N16")->isEnabled());
+    QVERIFY(MenuItem(w, "NJournalSave")->isEnabled());
 }
 
 void JournalMenuTest::recordingOverAnUnsavedReadingAsksFirst_data() {
