@@ -204,12 +204,17 @@ void JournalMenuTest::recordingOverAnUnsavedReadingAsksFirst() {
     const int cards = CardsOnTable(w);
     const auto entries = EntriesIn(home_->JournalFile()).size();
 
+    // A card other than the first drawn: the same card on the same place
+    // would give the same memo, and the test could not tell a reset happened.
+    const int drawn = int{w.SpreadCommands().State().Laid.front().Card};
+    const int laidByHand = drawn == 13 ? 14 : 13;
+
     QString asked;
     QString question;
     bool recorded = false;
-    auto record = [&recorded](QWidget* dialog) {
+    auto record = [&recorded, laidByHand](QWidget* dialog) {
         QCOMPARE(dialog->objectName(), QStringLiteral("manualSpread"));
-        dialog->findChild<QToolButton*>(QStringLiteral("Card%1").arg(13))->click();
+        dialog->findChild<QToolButton*>(QStringLiteral("Card%1").arg(laidByHand))->click();
         dialog->findChild<QPushButton*>(QStringLiteral("record"))->click();
         recorded = true;
     };
@@ -244,7 +249,7 @@ void JournalMenuTest::recordingOverAnUnsavedReadingAsksFirst() {
         QCOMPARE(CardsOnTable(w), 1);
         const auto& laid = w.SpreadCommands().State().Laid;
         QCOMPARE(laid.size(), std::size_t{1});
-        QCOMPARE(int{laid.front().Card}, 13);
+        QCOMPARE(int{laid.front().Card}, laidByHand);
         QVERIFY(laid.front().ByHand);
         QVERIFY(Memo(w) != before);
     }
