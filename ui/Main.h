@@ -107,6 +107,11 @@ class Tmainw : public QMainWindow {
     CardWindow* CardWin() const { return cardWindow_; }
     CardList* CardListWin() const { return cardList_; }
     TextZoom* MemoZoom() const { return memoZoom_; }
+    // Shows the pictures again if the window's device pixel ratio is no
+    // longer the one they were loaded for.
+    void FollowPixelRatio();
+    // Shows every picture on the table again for device pixel ratio `ratio`.
+    void ShowPicturesAtRatio(qreal ratio);
 
   signals:
     // The window was closed: the program ends.
@@ -117,6 +122,7 @@ class Tmainw : public QMainWindow {
     void ReadingCleared();
 
   protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -138,8 +144,12 @@ class Tmainw : public QMainWindow {
     QWidget* FocusAfterCommand(QWidget* focusBefore) const;
     void ShowWhatIsNext();
 
+    void WatchScreen(QScreen* screen);
+
     DesktopServices& desktop_;
     std::unique_ptr<WindowCardView> view_;
+    qreal shownRatio_ = 1.0;
+    QMetaObject::Connection screenDpi_[2];
     std::unique_ptr<Spread> spread_;
     TwAbout* wAbout_ = nullptr;
     JournalMenu* journal_ = nullptr;

@@ -175,7 +175,8 @@ TEST(HelpPictures, CardPictureCapsAndAPageBudget) {
 
     // Four pictures at the cap fill the page's budget; a new page starts afresh.
     pictures.StartPage();
-    const std::string full = Encoded(1024, 1024, "BMP");
+    const std::string full = Encoded(600, 1088, "BMP");
+    static_assert(std::uint64_t{600} * 1088 == kMaxPicturePixels);
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(pictures.Decode(full).isNull()) << i;
     EXPECT_TRUE(pictures.Decode(full).isNull());
     EXPECT_TRUE(pictures.Decode(Png(2, 2)).isNull());
