@@ -19,14 +19,16 @@ namespace ovlanta {
 
 class DesktopServices;
 
-// What the viewer may use. Its address space stays under addressSpace
-// (not set in sanitizer builds, whose shadow memory needs terabytes); its
+// What the viewer may use. Its address space stays under addressSpace:
+// Qt, its plugins and fonts map about 450 MB before the first page, of which
+// 40 MB are resident; the rest is room for pages and pictures (not set in
+// sanitizer builds, whose shadow memory needs terabytes). Its
 // CPU time over the whole run under cpuSeconds, which is hours of reading
 // but ends a page that never stops computing. Each pingEvery the viewer is
 // asked whether it still answers; one that stays silent answerWithin is
 // ended, as its window is frozen.
 struct HelpViewerLimits {
-    std::uint64_t addressSpace = std::uint64_t{2} << 30;
+    std::uint64_t addressSpace = std::uint64_t{1} << 30;
     unsigned cpuSeconds = 600;
     std::chrono::milliseconds pingEvery{2000};
     std::chrono::milliseconds answerWithin{10000};

@@ -111,10 +111,12 @@ int main(int argc, char* argv[]) {
                             << ": not a readable help document\n";
         return ovlanta::kHelpViewerCannotRead;
     }
-    auto* reporter = new ShownReporter(window);
-    window->winId();  // makes the native window, to watch it being exposed
-    window->windowHandle()->installEventFilter(reporter);
-    if (parser.isSet(control)) ListenToProgram(window);
+    if (parser.isSet(control)) {
+        auto* reporter = new ShownReporter(window);
+        window->winId();  // makes the native window, to watch it being exposed
+        window->windowHandle()->installEventFilter(reporter);
+        ListenToProgram(window);
+    }
     ovlanta::CloseOnTerminationSignal(window);
     Raise(window);
     const int code = QApplication::exec();
