@@ -33,15 +33,17 @@ void Decode(benchmark::State& state, const std::vector<std::uint8_t>& file, bool
 
 // Each side at the limit, a noisy colour picture, so every block has content.
 void BM_DecodeLargestPicture(benchmark::State& state) {
-    std::vector<std::uint8_t> pixels(1024 * 1024 * 3);
+    std::vector<std::uint8_t> pixels(600 * 1088 * 3);
     unsigned seed = 1;
     for (auto& p : pixels) p = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
-    Decode(state, EncodeJpeg(pixels, 1024, 1024, JpegColor::Rgb), true);
+    Decode(state, EncodeJpeg(pixels, 600, 1088, JpegColor::Rgb), true);
 }
 BENCHMARK(BM_DecodeLargestPicture)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeMostScansAllowed(benchmark::State& state) {
-    Decode(state, JpegScanBomb(1024, 1024, kMaxPictureScans - 1), true);
+    Decode(state,
+           JpegScanBomb(600, 1088, static_cast<unsigned>(kMaxPictureScanPixels / (600 * 1088)) - 1),
+           true);
 }
 BENCHMARK(BM_DecodeMostScansAllowed)->Unit(benchmark::kMillisecond);
 

@@ -20,6 +20,11 @@ namespace {
 }
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+// A byte order mark of UTF-16, either way round: the text is read as UTF-16.
+bool HasUtf16Bom(std::string_view s) {
+    return s.starts_with("\xFF\xFE") || s.starts_with("\xFE\xFF");
+}
+
 bool IsValidUtf8(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
@@ -99,9 +104,14 @@ void CheckSplit(std::string_view bytes) {
 void CheckDecode(std::string_view bytes) {
     const std::string out = ovlanta::DecodeText(bytes);
     if (!IsValidUtf8(out)) Fail("decoded text is not valid UTF-8");
+    const bool utf16 = HasUtf16Bom(bytes);
     std::string_view body = bytes;
-    if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
-    if (IsValidUtf8(body) && out != body) Fail("valid UTF-8 was changed");
+    if (utf16) {
+        body.remove_prefix(2);
+    } else if (body.substr(0, 3) == "\xEF\xBB\xBF") {
+        body.remove_prefix(3);
+    }
+    if (!utf16 && IsValidUtf8(body) && out != body) Fail("valid UTF-8 was changed");
     if (IsAscii(bytes) && out != bytes) Fail("ASCII was changed");
     if (out.empty() != body.empty()) Fail("decoding lost or invented text");
     // No byte of Windows-1251 decodes to a line break except CR and LF themselves.
@@ -112,9 +122,12 @@ void CheckDecode(std::string_view bytes) {
 
 // What the draw does with a text file's bytes (ReadTextLines after the read):
 // the text before byte 26 decoded, then split; the first line only for type 9.
+// A text with a UTF-16 byte order mark ends at the character 26 instead: its
+// bytes 26 and 10 are as often halves of letters ("К" is 1A 04).
 void CheckDraw(std::string_view bytes) {
-    const std::string_view text = bytes.substr(0, bytes.find('\x1a'));
-    const std::string decoded = ovlanta::DecodeText(text);
+    const bool utf16 = HasUtf16Bom(bytes);
+    std::string decoded = ovlanta::DecodeText(utf16 ? bytes : bytes.substr(0, bytes.find('\x1a')));
+    if (utf16) decoded.resize(std::min(decoded.size(), decoded.find('\x1a')));
     const std::vector<std::string> all =
         ovlanta::DecodeTextLines(bytes, std::numeric_limits<std::size_t>::max());
     if (all != SplitLinesAll(decoded)) Fail("the draw's lines are not the decoded text split");

@@ -1,5 +1,6 @@
 // Writes the fuzzers' seed corpora: pictures and clips made with the project's
-// encoders, interpretation texts in both encodings, and deck names.
+// encoders, interpretation texts in both encodings, deck names, help documents
+// and help pages.
 // Usage: fuzz_seeds OUTDIR [DECKDIR]  (DECKDIR: a sample deck to take files from)
 #include <unistd.h>
 
@@ -149,6 +150,42 @@ void Chms(const fs::path& dir) {
     fs::remove_all(project, ec);
 }
 
+// Help pages: a few of the sample deck's own, pages that lean on what the
+// window rewrites (style sheet links, deeply nested tables, entities), and
+// small pictures in the formats a page may show.
+void HelpPages(const fs::path& dir, const fs::path& helpSources) {
+    for (const char* rel : {"style.css", "rasklad/keltsky_krest.html", "azbuka_taro/arcan01.html",
+                            "help/menu.html"}) {
+        std::error_code ec;
+        fs::create_directories(dir);
+        fs::copy_file(helpSources / rel, dir / fs::path(rel).filename(),
+                      fs::copy_options::overwrite_existing, ec);
+        if (ec) std::fprintf(stderr, "fuzz_seeds: no help page %s\n", rel);
+    }
+    std::string nested;
+    for (int i = 0; i < 8; ++i) nested += "<table><tr><td>";
+    for (int i = 0; i < 8; ++i) nested += "x</td></tr></table>";
+    PutText(dir, "nested_tables.html", "<html><body>" + nested + "</body></html>");
+    PutText(dir, "links.html",
+            "<html><head><title>T &amp; &#1058;</title>"
+            "<LINK REL=\"stylesheet\" HREF=\"s.css\"><link rel=stylesheet type = text/css>"
+            "<style>p{}</style><script>x<y</script></head><body>&laquo;a&raquo;&#x41;"
+            "<a href=\"file:///etc/passwd\">f</a><img src=\"p.gif\"></body></html>");
+    PutText(dir, "link_url.txt", "http://example.org/a\n");
+    PutText(dir, "tiny.gif",
+            std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                        ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                        35));
+    // A 2x2 24-bit BMP: file header, info header, two padded rows.
+    Bytes bmp = {'B', 'M', 70,   0,    0, 0, 0,    0,    0, 0, 54, 0, 0, 0, 40, 0, 0,  0,
+                 2,   0,   0,    0,    2, 0, 0,    0,    1, 0, 24, 0, 0, 0, 0,  0, 16, 0,
+                 0,   0,   0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0,  0, 0, 0, 0,  0, 0,  0};
+    for (int i = 0; i < 16; ++i) bmp.push_back(static_cast<std::uint8_t>(i * 15));
+    Put(dir, "small.bmp", bmp);
+    Put(dir, "small.jpg",
+        ovlanta::EncodeJpeg(Pattern(16, 16, 3), 16, 16, ovlanta::JpegColor::Rgb, 75));
+}
+
 // Journal backups as the store writes them: empty, one plain entry, and
 // entries whose texts need every kind of escape.
 void Journals(const fs::path& dir) {
@@ -201,6 +238,7 @@ int main(int argc, char** argv) {
     Names(out / "path");
     Chms(out / "chm");
     Journals(out / "journal");
+    HelpPages(out / "help_page", fs::path(OVLANTA_SOURCE_DIR) / "data" / "help");
     if (argc > 2 && fs::is_directory(argv[2])) FromDeck(argv[2], out);
     return 0;
 }

@@ -63,6 +63,7 @@ struct Filter {
     int card = 0;        // 0: any; otherwise entries holding this card
     std::int64_t fromUnix = std::numeric_limits<std::int64_t>::min();  // inclusive
     std::int64_t toUnix = std::numeric_limits<std::int64_t>::max();    // inclusive
+    std::vector<std::int64_t> hidden = {};  // entries left out (deleted, awaiting undo)
 };
 
 enum class Fault {
@@ -170,6 +171,17 @@ class Store {
     // Newest first (by createdUnix, then id); limit <= 0 means all.
     Result<std::vector<Summary>> Query(const Filter& filter, int limit = 0, int offset = 0) const;
     Result<std::int64_t> Count(const Filter& filter) const;
+    // A list's first screen and its totals in one pass: the first firstRows
+    // rows as Query gives them, how many rows match, how many of them hold
+    // each card, and the row at which entry find stands (-1 when not matched).
+    // A search as you type answers at once however many entries match.
+    struct Listing {
+        std::vector<Summary> first;
+        std::int64_t total = 0;
+        std::array<int, kJournalCards> cardCounts{};
+        std::int64_t rowOfFind = -1;
+    };
+    Result<Listing> List(const Filter& filter, int firstRows, std::int64_t find = 0) const;
     Result<Entry> Load(std::int64_t id) const;
     // How many of the filtered entries hold each card: [0] is card 1.
     Result<std::array<int, kJournalCards>> CardCounts(const Filter& filter) const;

@@ -1,4 +1,8 @@
+#include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "journal/store_impl.h"
 
@@ -70,6 +74,15 @@ FilterSql BuildFilter(const Filter& filter) {
         sql.where += " AND EXISTS (SELECT 1 FROM card c WHERE c.entry_id = e.id AND c.card = ?4)";
     if (!sql.match.empty())
         sql.where += " AND e.id IN (SELECT rowid FROM entry_text WHERE entry_text MATCH ?5)";
+    if (!filter.hidden.empty()) {
+        // Numbers only, so they go into the text as written.
+        sql.where += " AND e.id NOT IN (";
+        for (std::size_t i = 0; i < filter.hidden.size(); ++i) {
+            if (i > 0) sql.where += ',';
+            sql.where += std::to_string(filter.hidden[i]);
+        }
+        sql.where += ')';
+    }
     return sql;
 }
 
@@ -79,6 +92,125 @@ int FilterSql::Bind(Stmt& stmt) const {
     if (filter->card != 0) stmt.bind(4, std::int64_t{filter->card});
     if (!match.empty()) stmt.bind(5, match);
     return 6;
+}
+
+namespace {
+
+constexpr const char* kSummaryColumns =
+    "e.id, e.created, e.utc_offset, e.spread_type, e.spread_caption, e.question, e.manual, "
+    "e.cards";
+
+// A list row; the statement's columns are kSummaryColumns.
+Summary SummaryOf(const Stmt& stmt) {
+    Summary s;
+    s.id = stmt.integer(0);
+    s.createdUnix = stmt.integer(1);
+    s.utcOffsetMinutes = static_cast<int>(stmt.integer(2));
+    s.spreadType = static_cast<int>(stmt.integer(3));
+    s.spreadCaption = stmt.text(4);
+    s.question = stmt.text(5);
+    s.manual = stmt.integer(6) != 0;
+    s.cards = ParseCardList(stmt.textView(7));
+    return s;
+}
+
+// Each card once per entry, however often the list names it.
+void CountCards(std::string_view list, std::array<int, kJournalCards>& counts) {
+    std::uint32_t seen = 0;
+    for (const int card : ParseCardList(list)) {
+        if (card < 1 || card > kJournalCards) continue;
+        const std::uint32_t bit = 1U << (card - 1);
+        if ((seen & bit) == 0) ++counts[static_cast<std::size_t>(card - 1)];
+        seen |= bit;
+    }
+}
+
+}  // namespace
+
+std::vector<int> ParseCardList(std::string_view text) {
+    std::vector<int> cards;
+    int number = 0;
+    for (const char c : text) {
+        if (c == ',') {
+            cards.push_back(number);
+            number = 0;
+        } else if (c >= '0' && c <= '9' && number < 1000) {
+            number = number * 10 + (c - '0');
+        }
+    }
+    if (!text.empty()) cards.push_back(number);
+    return cards;
+}
+
+Result<std::vector<Summary>> Store::Query(const Filter& filter, int limit, int offset) const {
+    const FilterSql sql = BuildFilter(filter);
+    std::vector<Summary> rows;
+    Status read = impl_->Read([&]() -> Failure {
+        Stmt stmt(impl_->db.get(), std::string("SELECT ") + kSummaryColumns +
+                                       " FROM entry e WHERE " + sql.where +
+                                       " ORDER BY e.created DESC, e.id DESC LIMIT ?6 OFFSET ?7");
+        sql.Bind(stmt);
+        stmt.bind(6, std::int64_t{limit > 0 ? limit : -1}).bind(7, std::int64_t{offset});
+        int rc = SQLITE_ROW;
+        while ((rc = stmt.step()) == SQLITE_ROW) rows.push_back(SummaryOf(stmt));
+        return rc == SQLITE_DONE ? Failure{} : impl_->Fail(rc);
+    });
+    if (!read) return read.failure();
+    return rows;
+}
+
+Result<Store::Listing> Store::List(const Filter& filter, int firstRows, std::int64_t find) const {
+    const FilterSql sql = BuildFilter(filter);
+    Listing listing;
+    Status read = impl_->Read([&]() -> Failure {
+        Stmt stmt(impl_->db.get(), std::string("SELECT ") + kSummaryColumns +
+                                       " FROM entry e WHERE " + sql.where +
+                                       " ORDER BY e.created DESC, e.id DESC");
+        sql.Bind(stmt);
+        int rc = SQLITE_ROW;
+        while ((rc = stmt.step()) == SQLITE_ROW) {
+            // Only the rows on screen are made into summaries; the rest
+            // are counted where they lie.
+            if (listing.total < firstRows) listing.first.push_back(SummaryOf(stmt));
+            if (find != 0 && stmt.integer(0) == find) listing.rowOfFind = listing.total;
+            CountCards(stmt.textView(7), listing.cardCounts);
+            ++listing.total;
+        }
+        return rc == SQLITE_DONE ? Failure{} : impl_->Fail(rc);
+    });
+    if (!read) return read.failure();
+    return listing;
+}
+
+Result<std::int64_t> Store::Count(const Filter& filter) const {
+    const FilterSql sql = BuildFilter(filter);
+    std::int64_t count = 0;
+    Status read = impl_->Read([&]() -> Failure {
+        Stmt stmt(impl_->db.get(), "SELECT count(*) FROM entry e WHERE " + sql.where);
+        sql.Bind(stmt);
+        const int rc = stmt.step();
+        if (rc != SQLITE_ROW) return impl_->Fail(rc);
+        count = stmt.integer(0);
+        return {};
+    });
+    if (!read) return read.failure();
+    return count;
+}
+
+Result<std::array<int, kJournalCards>> Store::CardCounts(const Filter& filter) const {
+    const FilterSql sql = BuildFilter(filter);
+    std::array<int, kJournalCards> counts{};
+    Status read = impl_->Read([&]() -> Failure {
+        // Counted from the list's copy of the cards: one narrow row per
+        // entry instead of a join over every card drawn.
+        Stmt stmt(impl_->db.get(), "SELECT e.cards FROM entry e WHERE " + sql.where);
+        sql.Bind(stmt);
+        int rc = SQLITE_ROW;
+        while ((rc = stmt.step()) == SQLITE_ROW) CountCards(stmt.textView(0), counts);
+        return rc == SQLITE_DONE ? Failure{} : impl_->Fail(rc);
+    });
+    if (!read) return read.failure();
+    return counts;
 }
 
 }  // namespace ovlanta::journal

@@ -51,6 +51,12 @@ std::string Stmt::text(int column) const {
     return std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
 }
 
+std::string_view Stmt::textView(int column) const {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    if (data == nullptr) return {};
+    return {data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
+}
+
 Fault FaultOf(int code, int systemErrno) {
     switch (systemErrno) {
         case ENOSPC:

@@ -33,6 +33,8 @@ class Stmt {
     void reset();
     std::int64_t integer(int column) const;
     std::string text(int column) const;
+    // The column's text without a copy, valid until the next step or reset.
+    std::string_view textView(int column) const;
 
   private:
     sqlite3_stmt* stmt_ = nullptr;

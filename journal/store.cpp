@@ -30,21 +30,6 @@ std::string CardList(const std::vector<Card>& cards) {
     return text;
 }
 
-std::vector<int> ParseCardList(const std::string& text) {
-    std::vector<int> cards;
-    int number = 0;
-    for (const char c : text) {
-        if (c == ',') {
-            cards.push_back(number);
-            number = 0;
-        } else if (c >= '0' && c <= '9' && number < 1000) {
-            number = number * 10 + (c - '0');
-        }
-    }
-    if (!text.empty()) cards.push_back(number);
-    return cards;
-}
-
 constexpr const char* kEntryColumns =
     "e.id, e.uid, e.created, e.utc_offset, e.zone, e.spread_type, e.spread_caption, e.question, "
     "b.notes, b.reading, e.manual, e.updated";
@@ -260,71 +245,6 @@ Status Store::Remove(const std::vector<std::int64_t>& ids) {
         }
         return {};
     });
-}
-
-Result<std::vector<Summary>> Store::Query(const Filter& filter, int limit, int offset) const {
-    const FilterSql sql = BuildFilter(filter);
-    std::vector<Summary> rows;
-    Status read = impl_->Read([&]() -> Failure {
-        Stmt stmt(impl_->db.get(),
-                  "SELECT e.id, e.created, e.utc_offset, e.spread_type, e.spread_caption, "
-                  "e.question, e.manual, e.cards FROM entry e WHERE " +
-                      sql.where + " ORDER BY e.created DESC, e.id DESC LIMIT ?6 OFFSET ?7");
-        sql.Bind(stmt);
-        stmt.bind(6, std::int64_t{limit > 0 ? limit : -1}).bind(7, std::int64_t{offset});
-        int rc = SQLITE_ROW;
-        while ((rc = stmt.step()) == SQLITE_ROW) {
-            Summary s;
-            s.id = stmt.integer(0);
-            s.createdUnix = stmt.integer(1);
-            s.utcOffsetMinutes = static_cast<int>(stmt.integer(2));
-            s.spreadType = static_cast<int>(stmt.integer(3));
-            s.spreadCaption = stmt.text(4);
-            s.question = stmt.text(5);
-            s.manual = stmt.integer(6) != 0;
-            s.cards = ParseCardList(stmt.text(7));
-            rows.push_back(std::move(s));
-        }
-        return rc == SQLITE_DONE ? Failure{} : impl_->Fail(rc);
-    });
-    if (!read) return read.failure();
-    return rows;
-}
-
-Result<std::int64_t> Store::Count(const Filter& filter) const {
-    const FilterSql sql = BuildFilter(filter);
-    std::int64_t count = 0;
-    Status read = impl_->Read([&]() -> Failure {
-        Stmt stmt(impl_->db.get(), "SELECT count(*) FROM entry e WHERE " + sql.where);
-        sql.Bind(stmt);
-        const int rc = stmt.step();
-        if (rc != SQLITE_ROW) return impl_->Fail(rc);
-        count = stmt.integer(0);
-        return {};
-    });
-    if (!read) return read.failure();
-    return count;
-}
-
-Result<std::array<int, kJournalCards>> Store::CardCounts(const Filter& filter) const {
-    const FilterSql sql = BuildFilter(filter);
-    std::array<int, kJournalCards> counts{};
-    Status read = impl_->Read([&]() -> Failure {
-        // Counted from the list's copy of the cards: one narrow row per
-        // entry instead of a join over every card drawn.
-        Stmt stmt(impl_->db.get(), "SELECT e.cards FROM entry e WHERE " + sql.where);
-        sql.Bind(stmt);
-        int rc = SQLITE_ROW;
-        while ((rc = stmt.step()) == SQLITE_ROW) {
-            for (const int card : ParseCardList(stmt.text(0))) {
-                if (card >= 1 && card <= kJournalCards)
-                    ++counts[static_cast<std::size_t>(card - 1)];
-            }
-        }
-        return rc == SQLITE_DONE ? Failure{} : impl_->Fail(rc);
-    });
-    if (!read) return read.failure();
-    return counts;
 }
 
 // Reads the entry the statement's current row holds (kEntryColumns) and its

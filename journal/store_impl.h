@@ -80,6 +80,8 @@ struct FilterSql {
     int Bind(Stmt& stmt) const;
 };
 FilterSql BuildFilter(const Filter& filter);
+// "16,3,22" (the list's copy of an entry's cards) -> {16, 3, 22}.
+std::vector<int> ParseCardList(std::string_view text);
 // The user's words as an FTS5 query: every word a quoted prefix, all
 // required; nothing the user types can act as query syntax.
 std::string MatchQuery(const std::string& text);

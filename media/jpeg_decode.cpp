@@ -3,6 +3,7 @@
 // The order matters: jpeglib.h needs FILE declared, and
 // jerror.h's message list depends on jpeglib.h's configuration.
 // clang-format off
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
@@ -61,11 +62,18 @@ struct DecodeState {
     bool created = false;
 };
 
+// Each scan is a pass over every pixel: a large picture gets fewer of them.
+int MaxScans(const jpeg_decompress_struct& cinfo) {
+    const std::uint64_t pixels = std::uint64_t{cinfo.image_width} * cinfo.image_height;
+    const std::uint64_t byWork = pixels ? kMaxPictureScanPixels / pixels : kMaxPictureScans;
+    return static_cast<int>(std::min<std::uint64_t>(kMaxPictureScans, byWork));
+}
+
 // Called by libjpeg as it goes; stops a progressive picture through the error
 // path as soon as it starts a scan beyond the limit.
 void OnProgress(j_common_ptr info) {
     auto* cinfo = reinterpret_cast<j_decompress_ptr>(info);
-    if (cinfo->progressive_mode && cinfo->input_scan_number > kMaxPictureScans) {
+    if (cinfo->progressive_mode && cinfo->input_scan_number > MaxScans(*cinfo)) {
         auto* manager = reinterpret_cast<ErrorManager*>(info->err);
         manager->tooManyScans = true;
         std::longjmp(manager->jump, 1);
@@ -184,8 +192,8 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedPicture& out,
                 out.width = width;
                 out.height = height;
             } else if (state.err.tooManyScans) {
-                error =
-                    "picture too large: more than " + std::to_string(kMaxPictureScans) + " scans";
+                error = "picture too large: more than " + std::to_string(MaxScans(state.cinfo)) +
+                        " scans";
                 kind = JpegFault::TooLarge;
             } else if (state.err.message[0]) {
                 error = std::string("JPEG error: ") + state.err.message;
@@ -199,6 +207,19 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedPicture& out,
     if (state.created) jpeg_destroy_decompress(&state.cinfo);
     if (!ok) out = DecodedPicture{};
     return done(ok);
+}
+
+bool ReadJpegSize(const std::uint8_t* data, std::size_t size, unsigned& width, unsigned& height) {
+    width = height = 0;
+    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
+    DecodeState state;
+    const bool ok = ReadHeader(state, data, size);
+    if (ok) {
+        width = state.cinfo.image_width;
+        height = state.cinfo.image_height;
+    }
+    if (state.created) jpeg_destroy_decompress(&state.cinfo);
+    return ok && width > 0 && height > 0;
 }
 
 }  // namespace ovlanta

@@ -32,4 +32,8 @@ struct DecodedPicture {
 bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedPicture& out, std::string& error,
                 JpegFault* fault = nullptr);
 
+// The picture's width and height from its header alone, without decoding it:
+// false when the header cannot be read.
+bool ReadJpegSize(const std::uint8_t* data, std::size_t size, unsigned& width, unsigned& height);
+
 }  // namespace ovlanta

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (ASan + UBSan) in build/fuzz and runs
 # each one for the given number of seconds over a fresh copy of its seeds.
+# chmlib is compiled from Debian's source in the fuzz build, fetched once with
+# scripts/chmlib-source.sh into build/fuzz/chmlib (needs the network the
+# first time; without it the script stops and says so).
 # Exits non-zero when any target finds a crash; the crashing input is kept in
 # build/fuzz/work/<target>/ (crash-*, leak-*, timeout-*, oom-*).
 # Usage: scripts/fuzz.sh [seconds-per-target] [target...]
@@ -9,14 +12,15 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-if [ "${#targets[@]}" -eq 0 ]; then targets=(fuzz_text fuzz_jpeg fuzz_avi fuzz_path fuzz_chm fuzz_journal_import); fi
+if [ "${#targets[@]}" -eq 0 ]; then targets=(fuzz_text fuzz_jpeg fuzz_avi fuzz_path fuzz_chm fuzz_help_page fuzz_journal_import); fi
 
 root="$PWD"
 build=build/fuzz
+chmlib_source="$(bash scripts/chmlib-source.sh "$build/chmlib")"
 san="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DOVLANTA_FUZZ=ON -DOVLANTA_BUILD_UI=OFF -DOVLANTA_BUILD_TESTS=OFF -DOVLANTA_BUILD_BENCH=OFF \
+  -DOVLANTA_FUZZ=ON -DOVLANTA_CHMLIB_SOURCE="$chmlib_source" -DOVLANTA_BUILD_UI=OFF -DOVLANTA_BUILD_TESTS=OFF -DOVLANTA_BUILD_BENCH=OFF \
   -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link $san" \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $san" \
   -DCMAKE_EXE_LINKER_FLAGS="$san" >/dev/null
@@ -31,8 +35,8 @@ for d in build/release/deck build/dev/deck; do
 done
 ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" "$seeds" $deck
 
-declare -A max_len=([fuzz_text]=1048576 [fuzz_jpeg]=65536 [fuzz_avi]=65536 [fuzz_path]=256 [fuzz_chm]=131072 [fuzz_journal_import]=65536)
-declare -A seed_dir=([fuzz_text]=text [fuzz_jpeg]=jpeg [fuzz_avi]=avi [fuzz_path]=path [fuzz_chm]=chm [fuzz_journal_import]=journal)
+declare -A max_len=([fuzz_text]=1048576 [fuzz_jpeg]=65536 [fuzz_avi]=65536 [fuzz_path]=256 [fuzz_chm]=131072 [fuzz_help_page]=65536 [fuzz_journal_import]=65536)
+declare -A seed_dir=([fuzz_text]=text [fuzz_jpeg]=jpeg [fuzz_avi]=avi [fuzz_path]=path [fuzz_chm]=chm [fuzz_help_page]=help_page [fuzz_journal_import]=journal)
 
 failed=()
 for t in "${targets[@]}"; do

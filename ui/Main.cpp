@@ -21,6 +21,7 @@
 #include "ui/focus_mark.h"
 #include "ui/help_open.h"
 #include "ui/journal_menu.h"
+#include "ui/picture_loader.h"
 #include "ui/text_zoom.h"
 
 namespace ovlanta {
@@ -52,6 +53,8 @@ Tmainw::Tmainw(DesktopServices& desktop, std::chrono::milliseconds stopPause) : 
 
     WireEvents();
     OpenCandle();
+    shownRatio_ = devicePixelRatio();
+    WatchScreen(screen());
     FormCreate();
     ShowBuiltinBacks();
     CenterOnScreen();
@@ -123,7 +126,10 @@ void Tmainw::Guarded(Fn&& handler) {
     QWidget* focusBefore = focusWidget();
     // Only this command's draw is news; one laid outside a command is not.
     view_->TakeShownDraw();
-    RunReported(desktop_, this, std::forward<Fn>(handler));
+    {
+        const PictureCommand pictures;
+        RunReported(desktop_, this, std::forward<Fn>(handler));
+    }
     // Showing the deck is refused while shuffling; the menu says so.
     N[16]->setEnabled(!spread_->Shuffling());
     journal_->UpdateEnabled();
@@ -181,6 +187,14 @@ void Tmainw::BtnStartClick() {
 
 void Tmainw::BtnStopClick() {
     Guarded([this] { spread_->Stop(); });
+}
+
+void Tmainw::RecordSpread(int spreadType, const std::vector<int>& cards) {
+    Guarded([&] {
+        spread_->Reset();
+        spread_->SelectSpreadType(spreadType);
+        for (int card : cards) spread_->LayCard(card);
+    });
 }
 
 void Tmainw::N2Click() {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "deckformat/card_files.h"
 #include "engine/spread.h"
@@ -58,6 +59,10 @@ class Tmainw : public QMainWindow {
     // the menu's Alt letter.
     QString SpreadCaption(int code) const;
     Spread& SpreadCommands() { return *spread_; }
+    // A spread laid by hand: a new spread of spreadType with cards laid in
+    // order, run as one command, so the window shows what comes next as it
+    // does after a draw.
+    void RecordSpread(int spreadType, const std::vector<int>& cards);
     DesktopServices& Desktop() { return desktop_; }
     JournalMenu* Journal() { return journal_; }
 
@@ -102,6 +107,11 @@ class Tmainw : public QMainWindow {
     CardWindow* CardWin() const { return cardWindow_; }
     CardList* CardListWin() const { return cardList_; }
     TextZoom* MemoZoom() const { return memoZoom_; }
+    // Shows the pictures again if the window's device pixel ratio is no
+    // longer the one they were loaded for.
+    void FollowPixelRatio();
+    // Shows every picture on the table again for device pixel ratio `ratio`.
+    void ShowPicturesAtRatio(qreal ratio);
 
   signals:
     // The window was closed: the program ends.
@@ -112,6 +122,7 @@ class Tmainw : public QMainWindow {
     void ReadingCleared();
 
   protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -133,8 +144,12 @@ class Tmainw : public QMainWindow {
     QWidget* FocusAfterCommand(QWidget* focusBefore) const;
     void ShowWhatIsNext();
 
+    void WatchScreen(QScreen* screen);
+
     DesktopServices& desktop_;
     std::unique_ptr<WindowCardView> view_;
+    qreal shownRatio_ = 1.0;
+    QMetaObject::Connection screenDpi_[2];
     std::unique_ptr<Spread> spread_;
     TwAbout* wAbout_ = nullptr;
     JournalMenu* journal_ = nullptr;

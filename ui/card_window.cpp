@@ -107,14 +107,14 @@ void CardWindow::ShowCard(int card) {
     const QString path = FromUtf8(ResolvePath(file));
     QString error;
     PictureFault fault{};
-    const QImage image = LoadPictureFile(path, error, &fault);
+    const PictureCommand command;
+    const QImage image = LoadShownPicture(file, devicePixelRatioF(), error, &fault);
     if (image.isNull()) {
         picture_->setPixmap({});
         picture_->setText(PictureFailureText(path, fault));
     } else {
         picture_->setText({});
-        const QImage shown = PreferTwin(image, file, devicePixelRatioF());
-        picture_->setPixmap(QPixmap::fromImage(shown));
+        picture_->setPixmap(QPixmap::fromImage(image));
     }
     picture_->setAccessibleName(QStringLiteral("Карта: ") + name);
 

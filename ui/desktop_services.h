@@ -7,10 +7,13 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <memory>
 
 #include "ui/message_box.h"
 
 namespace ovlanta {
+
+class HelpProcesses;
 
 class DesktopServices {
   public:
@@ -27,15 +30,27 @@ class DesktopServices {
     // application. False when there is none or it could not be started: the
     // program then shows the document itself.
     virtual bool OpenHelpDocument(const QString& path) = 0;
+
+    // Shows the help document at path (absolute) in the program's own
+    // viewer, one per document: asked again, it raises the one showing it.
+    // What goes wrong is said over owner; the viewers go when owner goes.
+    virtual void ShowHelpViewer(const QString& path, QWidget* owner) = 0;
 };
 
-// The real desktop: Qt's message boxes, QDesktopServices for addresses, and
-// the CHM application GIO names as the default for the type.
+// The real desktop: Qt's message boxes, QDesktopServices for addresses, the
+// CHM application GIO names as the default for the type, and the program's
+// own viewer as a process of its own (ovlanta-help).
 class SystemDesktop final : public DesktopServices {
   public:
+    SystemDesktop();
+    ~SystemDesktop() override;
     QPointer<QMessageBox> ShowMessage(const MessageBoxRequest& request) override;
     bool OpenUrl(const QUrl& url) override;
     bool OpenHelpDocument(const QString& path) override;
+    void ShowHelpViewer(const QString& path, QWidget* owner) override;
+
+  private:
+    std::unique_ptr<HelpProcesses> viewers_;  // made on first use
 };
 
 }  // namespace ovlanta

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "deckformat/deck_limits.h"
+
 namespace ovlanta {
 
 // Tables nested deeper than this are laid out flat: Qt's layout time about
@@ -41,7 +43,8 @@ HelpLink ClassifyHelpLink(const QUrl& url, const QString& documentScheme);
 // decoded. Other formats are refused.
 class HelpPictures {
   public:
-    static constexpr std::uint64_t kPagePixels = 4u << 20;
+    // Four pictures at the card pictures' cap.
+    static constexpr std::uint64_t kPagePixels = 4 * kMaxPicturePixels;
 
     void StartPage() { used_ = 0; }
     // Null when refused or when the page's budget is spent.

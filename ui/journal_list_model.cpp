@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <algorithm>
+#include <iterator>
 
 #include "deckformat/card_files.h"
 
@@ -16,10 +18,44 @@ QString CardNames(const std::vector<int>& cards) {
     return names.join(QStringLiteral(", "));
 }
 
-void JournalListModel::SetEntries(std::vector<journal::Summary> entries) {
+namespace {
+// Rows loaded at a time as the view scrolls: a few screens.
+constexpr int kFetchRows = 200;
+}  // namespace
+
+void JournalListModel::SetEntries(std::vector<journal::Summary> first, std::int64_t total,
+                                  FetchRows fetch) {
     beginResetModel();
-    entries_ = std::move(entries);
+    entries_ = std::move(first);
+    total_ = std::max<std::int64_t>(total, static_cast<std::int64_t>(entries_.size()));
+    fetch_ = std::move(fetch);
     endResetModel();
+}
+
+bool JournalListModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && fetch_ && static_cast<std::int64_t>(entries_.size()) < total_;
+}
+
+void JournalListModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent)) return;
+    const int have = static_cast<int>(entries_.size());
+    const int want = static_cast<int>(std::min<std::int64_t>(kFetchRows, total_ - have));
+    std::vector<journal::Summary> more = fetch_(have, want);
+    if (more.empty()) {
+        // The journal answers with fewer rows than it counted (changed by
+        // another program, or a read failed): the list ends here.
+        total_ = have;
+        return;
+    }
+    if (static_cast<int>(more.size()) > want) more.resize(static_cast<std::size_t>(want));
+    beginInsertRows({}, have, have + static_cast<int>(more.size()) - 1);
+    entries_.insert(entries_.end(), std::make_move_iterator(more.begin()),
+                    std::make_move_iterator(more.end()));
+    endInsertRows();
+}
+
+void JournalListModel::FetchUpTo(std::int64_t row) {
+    while (static_cast<std::int64_t>(entries_.size()) <= row && canFetchMore({})) fetchMore({});
 }
 
 void JournalListModel::SetQuestion(std::int64_t id, const std::string& question) {

@@ -1,6 +1,7 @@
 #pragma once
 // The journal's entries as the list shows them: date, type, question, cards.
 #include <QAbstractTableModel>
+#include <functional>
 #include <vector>
 
 #include "journal/journal.h"
@@ -11,10 +12,23 @@ class JournalListModel : public QAbstractTableModel {
     Q_OBJECT
 
   public:
+    // Rows offset .. offset + count - 1 of the list, as the journal has them now.
+    using FetchRows = std::function<std::vector<journal::Summary>(int offset, int count)>;
+
     using QAbstractTableModel::QAbstractTableModel;
-    void SetEntries(std::vector<journal::Summary> entries);
+    // The list's first rows; the others, up to total, come from fetch as the
+    // view scrolls to them, so a search over thousands of entries shows its
+    // first screen at once.
+    void SetEntries(std::vector<journal::Summary> first, std::int64_t total = -1,
+                    FetchRows fetch = {});
     const std::vector<journal::Summary>& Entries() const { return entries_; }
+    std::int64_t Total() const { return total_; }
+    // Loads rows until row is among them (or the list ends).
+    void FetchUpTo(std::int64_t row);
     void SetQuestion(std::int64_t id, const std::string& question);
+
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -23,6 +37,8 @@ class JournalListModel : public QAbstractTableModel {
 
   private:
     std::vector<journal::Summary> entries_;
+    std::int64_t total_ = 0;
+    FetchRows fetch_;
 };
 
 // "Маг, Луна, Шут": the cards by name in their order.

@@ -184,14 +184,8 @@ void JournalMenu::RecordSpread() {
         captions.at(static_cast<std::size_t>(code)) = w_->SpreadCaption(code);
     ManualSpreadDialog dialog(captions, w_->SpreadCommands().State().SpreadType, w_);
     if (dialog.exec() != QDialog::Accepted || dialog.Cards().empty()) return;
-    Spread& spread = w_->SpreadCommands();
     // A new spread of its own, laid card by card as a draw would lay them.
-    RunReported(w_->Desktop(), w_, [&] {
-        spread.Reset();
-        spread.SelectSpreadType(dialog.SpreadType());
-        for (int card : dialog.Cards()) spread.LayCard(card);
-    });
-    UpdateEnabled();
+    w_->RecordSpread(dialog.SpreadType(), dialog.Cards());
 }
 
 void JournalMenu::PrintReading() {

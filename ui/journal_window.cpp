@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,6 +71,7 @@ JournalWindow::JournalWindow(JournalMenu* menu)
     list_->setColumnWidth(1, 140);
     list_->setColumnWidth(2, 180);
     list_->setWordWrap(false);
+    list_->installEventFilter(this);
     leftLayout->addWidget(list_);
     status_ = new QLabel(left);
     status_->setObjectName(QStringLiteral("journalStatus"));
@@ -198,6 +200,8 @@ journal::Filter JournalWindow::CurrentFilter() const {
     f.text = search_->text().toStdString();
     f.spreadType = type_->currentData().toInt();
     f.card = card_->currentData().toInt();
+    // Deleted entries stay in the file until the window closes, out of sight.
+    for (const auto& group : deleted_) f.hidden.insert(f.hidden.end(), group.begin(), group.end());
     if (dated_->isChecked()) {
         f.fromUnix = from_->date().startOfDay().toSecsSinceEpoch();
         f.toUnix = to_->date().endOfDay().toSecsSinceEpoch();
@@ -208,45 +212,36 @@ journal::Filter JournalWindow::CurrentFilter() const {
 void JournalWindow::Refresh() {
     if (!store_) store_ = menu_->Store(false);
     const std::int64_t shown = entry_->Entry() ? entry_->Entry()->id : 0;
-    std::vector<journal::Summary> rows;
+    journal::Store::Listing listing;
+    const journal::Filter filter = CurrentFilter();
     if (store_) {
-        auto found = store_->Query(CurrentFilter());
+        auto found = store_->List(filter, kFirstRows, shown);
         if (!found) {
             ReportJournalFault(this, found.failure());
         } else {
-            rows = std::move(*found);
+            listing = std::move(*found);
         }
     }
-    // Deleted entries stay in the file until the window closes, out of sight.
-    rows.erase(
-        std::remove_if(rows.begin(), rows.end(),
-                       [this](const journal::Summary& s) {
-                           for (const auto& group : deleted_)
-                               if (std::find(group.begin(), group.end(), s.id) != group.end())
-                                   return true;
-                           return false;
-                       }),
-        rows.end());
-    // Each card once per entry it came up in; one pass over the entry's
-    // cards (a search answers with every row, so this runs per key).
-    std::array<int, kCardCount> counts{};
-    for (const journal::Summary& s : rows) {
-        std::uint32_t seen = 0;
-        for (int card : s.cards) {
-            if (card < 1 || card > kCardCount) continue;
-            const std::uint32_t bit = 1U << (card - 1);
-            if ((seen & bit) == 0) ++counts[static_cast<std::size_t>(card - 1)];
-            seen |= bit;
-        }
-    }
-    chart_->SetCounts(counts);
-    model_->SetEntries(std::move(rows));
+    chart_->SetCounts(listing.cardCounts);
+    model_->SetEntries(std::move(listing.first), listing.total,
+                       [this, filter](int offset, int count) {
+                           std::vector<journal::Summary> rows;
+                           if (!store_) return rows;
+                           auto more = store_->Query(filter, count, offset);
+                           if (!more) {
+                               ReportJournalFault(this, more.failure());
+                           } else {
+                               rows = std::move(*more);
+                           }
+                           return rows;
+                       });
     status_->setText(!store_ ? QStringLiteral("Дневник пуст: сохраните расклад (Ctrl+S).")
-                             : QStringLiteral("Записей: %1").arg(model_->rowCount()));
+                             : QStringLiteral("Записей: %1").arg(listing.total));
     // The opened entry stays open while it is still in the list.
-    for (int row = 0; row < model_->rowCount(); ++row) {
-        if (model_->Entries().at(static_cast<std::size_t>(row)).id == shown) {
-            list_->selectRow(row);
+    if (listing.rowOfFind >= 0) {
+        model_->FetchUpTo(listing.rowOfFind);
+        if (listing.rowOfFind < model_->rowCount()) {
+            list_->selectRow(static_cast<int>(listing.rowOfFind));
             return;
         }
     }
@@ -256,6 +251,14 @@ void JournalWindow::Refresh() {
         return;
     }
     entry_->Show(std::nullopt);
+}
+
+bool JournalWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Ctrl+A takes the whole list, also the rows not loaded yet.
+    if (watched == list_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::SelectAll))
+        model_->FetchUpTo(model_->Total() - 1);
+    return QWidget::eventFilter(watched, event);
 }
 
 void JournalWindow::OpenSelected() {

@@ -41,8 +41,11 @@ class JournalWindow : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Rows listed at once; more come as the list scrolls.
+    static constexpr int kFirstRows = 100;
     void BuildFilters(QWidget* bar);
     void OpenSelected();
     void DeleteSelected();

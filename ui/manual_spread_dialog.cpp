@@ -43,6 +43,7 @@ ManualSpreadDialog::ManualSpreadDialog(const std::array<QString, kLastSpreadType
 
     layout->addWidget(new QLabel(QStringLiteral("Карты в том порядке, в каком они легли:"), this));
     auto* grid = new QGridLayout;
+    const PictureCommand pictures;
     for (int card = 1; card <= kCardCount; ++card) {
         auto* face = new QToolButton(this);
         face->setObjectName(QStringLiteral("Card%1").arg(card));
@@ -55,10 +56,15 @@ ManualSpreadDialog::ManualSpreadDialog(const std::array<QString, kLastSpreadType
         QString error;
         const QImage picture =
             LoadPictureFile(QString::fromStdString(ResolvePath(SmallFaceName(card))), error);
-        // A face that cannot be loaded is still chosen by its name.
+        // A face that cannot be loaded is still chosen by its name. The icon
+        // keeps only the pixels it shows, not a copy of the whole picture.
         if (!picture.isNull()) {
-            face->setIcon(QPixmap::fromImage(picture));
-            face->setIconSize(QSize(38, 68));
+            const QSize iconSize(38, 68);
+            QImage icon = picture.scaled(iconSize * devicePixelRatioF(), Qt::KeepAspectRatio,
+                                         Qt::SmoothTransformation);
+            icon.setDevicePixelRatio(devicePixelRatioF());
+            face->setIcon(QPixmap::fromImage(icon));
+            face->setIconSize(iconSize);
         }
         connect(face, &QToolButton::clicked, this, [this, card] { Pick(card); });
         grid->addWidget(face, (card - 1) / 8, (card - 1) % 8);

@@ -61,6 +61,7 @@ QImage SpreadPicture(const std::vector<SheetCard>& cards, qreal scale) {
     p.setPen(QPen(QColor(120, 140, 190), 1, Qt::DashLine));
     for (int place = 1; place <= kCardCount; ++place)
         p.drawRect(QRect(PlaceTopLeft(place), kCardSize).adjusted(0, 0, -1, -1));
+    const PictureCommand pictures;
     for (const SheetCard& c : cards) {
         if (c.card < 1 || c.card > kCardCount || c.place < 1 || c.place > kCardCount) continue;
         const QRect r(PlaceTopLeft(c.place), kCardSize);

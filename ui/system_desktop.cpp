@@ -3,8 +3,13 @@
 
 #include "ui/chm_viewer.h"
 #include "ui/desktop_services.h"
+#include "ui/help_processes.h"
 
 namespace ovlanta {
+
+SystemDesktop::SystemDesktop() = default;
+
+SystemDesktop::~SystemDesktop() = default;
 
 QPointer<QMessageBox> SystemDesktop::ShowMessage(const MessageBoxRequest& request) {
     return ShowMessageBox(request);
@@ -16,6 +21,11 @@ bool SystemDesktop::OpenUrl(const QUrl& url) {
 
 bool SystemDesktop::OpenHelpDocument(const QString& path) {
     return LaunchChmViewer(QFile::encodeName(path).toStdString());
+}
+
+void SystemDesktop::ShowHelpViewer(const QString& path, QWidget* owner) {
+    if (!viewers_) viewers_ = std::make_unique<HelpProcesses>(HelpViewerProgram(), *this);
+    viewers_->Show(path, owner);
 }
 
 }  // namespace ovlanta

@@ -10,6 +10,7 @@
 #include <QTextDocument>
 
 #include "deckformat/path_lookup.h"
+#include "ui/builtin_pictures.h"
 #include "ui/desktop_services.h"
 #include "ui/memo_text.h"
 #include "ui/picture_loader.h"
@@ -21,15 +22,15 @@ namespace {
 // The 1x file decides success and is reported as ever; its twin only
 // replaces it when the window is drawn at a higher pixel ratio.
 QImage LoadOrThrow(const std::string& file, qreal ratio) {
-    const QString path = QString::fromStdString(ResolvePath(file));
     QString error;
     PictureFault fault = PictureFault::None;
-    QImage image = LoadPictureFile(path, error, &fault);
+    QImage image = LoadShownPicture(file, ratio, error, &fault);
     if (image.isNull()) {
+        const QString path = QString::fromStdString(ResolvePath(file));
         if (error.isEmpty()) error = path + QStringLiteral(": cannot load the picture");
         throw PictureError(path.toStdString(), error.toStdString(), fault);
     }
-    return PreferTwin(image, file, ratio);
+    return image;
 }
 
 }  // namespace
@@ -83,7 +84,7 @@ void WindowCardView::ShowPlacePicture(int place, int card, const std::string& fi
     const QString name = PlaceAccessibleName(place, card);
     label->setAccessibleName(name);
     label->setAccessibleDescription(name);
-    SetCard(label, place, card);
+    SetCard(label, place, card, file);
     if (card != 0) lastFace_ = {place, card};
 }
 
@@ -92,7 +93,7 @@ void WindowCardView::ShowLargePicture(int card, const std::string& file) {
     const QString name = LargeAccessibleName(card);
     w_.large->setAccessibleName(name);
     w_.large->setAccessibleDescription(name);
-    SetCard(w_.large, kCardCount + 1, card);
+    SetCard(w_.large, kCardCount + 1, card, file);
 }
 
 void WindowCardView::ClearReading() {
@@ -119,11 +120,28 @@ void WindowCardView::PrependReading(const std::string& front) {
     if (w_.prepended) w_.prepended(text);
 }
 
-void WindowCardView::SetCard(QLabel* label, int place, int card) {
+void WindowCardView::SetCard(QLabel* label, int place, int card, const std::string& file) {
     cards_.at(static_cast<std::size_t>(place)) = card;
+    files_.at(static_cast<std::size_t>(place)) = file;
     // A face can be opened from the keyboard; a back has nothing to open.
     label->setFocusPolicy(card != 0 ? Qt::StrongFocus : Qt::NoFocus);
     if (card == 0 && label->hasFocus()) label->clearFocus();
+}
+
+void WindowCardView::ShowAtRatio(qreal ratio) {
+    const PictureCommand pictures;
+    for (int place = 1; place <= kCardCount + 1; ++place) {
+        QLabel* label =
+            place <= kCardCount ? w_.places.at(static_cast<std::size_t>(place)) : w_.large;
+        const std::string& file = files_.at(static_cast<std::size_t>(place));
+        QString error;
+        const QImage image = file.empty() ? QImage() : LoadShownPicture(file, ratio, error);
+        if (!image.isNull())
+            ShowPicture(label, PixmapOf(image));
+        else if (CardOn(place) == 0)
+            ShowPicture(label,
+                        place <= kCardCount ? BuiltinSmallBack(ratio) : BuiltinLargeBack(ratio));
+    }
 }
 
 std::optional<ShownDraw> WindowCardView::TakeShownDraw() {

@@ -67,16 +67,23 @@ class WindowCardView : public CardView {
     int CardOn(int place) const { return cards_.at(static_cast<std::size_t>(place)); }
     // The draw shown since the last call, if any.
     std::optional<ShownDraw> TakeShownDraw();
+    // Shows every place and the large picture again for a window now drawn at
+    // device pixel ratio `ratio` (moved to a screen of another scale): the
+    // twins at ratio 2, the 1x pictures at ratio 1. A file that no longer
+    // loads leaves its place as it was, or shows the built-in back for a back;
+    // nothing is reported, as no command asked for it.
+    void ShowAtRatio(qreal ratio);
 
   private:
     void EnableButton(QPushButton* button, bool enabled);
-    void SetCard(QLabel* label, int place, int card);
+    void SetCard(QLabel* label, int place, int card, const std::string& file);
     QPixmap PixmapOf(const QImage& image);
     CardViewWidgets w_;
     // The last few conversions, by the decoded image's identity.
     std::array<std::pair<qint64, QPixmap>, 4> pixmaps_{};
     std::size_t nextPixmap_ = 0;
     std::array<int, kCardCount + 2> cards_{};
+    std::array<std::string, kCardCount + 2> files_{};  // deck name of what each shows
     ShownDraw lastFace_;
     std::optional<ShownDraw> shownDraw_;
 };

@@ -27,6 +27,7 @@
 #include "tests/harness/window_harness.h"
 #include "tests/ui/journal_support.h"
 #include "tests/ui/test_deck.h"
+#include "ui/journal_list_model.h"
 #include "ui/journal_menu.h"
 #include "ui/journal_window.h"
 
@@ -125,20 +126,22 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         if (run == 0) {
             rssGrowth = RssMb() - rss;
-            const int rows =
-                j->findChild<QTableView*>(QStringLiteral("entries"))->model()->rowCount();
-            std::printf("list shows %d rows\n", rows);
+            const auto* model = qobject_cast<const JournalListModel*>(
+                j->findChild<QTableView*>(QStringLiteral("entries"))->model());
+            std::printf("list shows %d of %lld rows\n", model->rowCount(),
+                        static_cast<long long>(model->Total()));
         }
         // A card's name typed key by key, then a question's words.
         auto* search = j->findChild<QLineEdit*>(QStringLiteral("search"));
-        auto* list = j->findChild<QTableView*>(QStringLiteral("entries"));
+        const auto* model = qobject_cast<const JournalListModel*>(
+            j->findChild<QTableView*>(QStringLiteral("entries"))->model());
         for (const QString& text : {QStringLiteral("баш"), QStringLiteral("номер 4321")}) {
             search->clear();
             for (const QChar c : text) {
                 keys.push_back(Timed(j, [&] { test::Type(search, QString(c)); }));
                 if (run == 0)
-                    std::printf("  «%s»: %.1f ms wall, %d rows\n", qPrintable(search->text()),
-                                keys.back().wall, list->model()->rowCount());
+                    std::printf("  «%s»: %.1f ms wall, %lld matching\n", qPrintable(search->text()),
+                                keys.back().wall, static_cast<long long>(model->Total()));
             }
         }
         search->clear();

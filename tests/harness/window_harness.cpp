@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QHash>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +36,54 @@ bool FakeDesktop::OpenUrl(const QUrl& url) {
 bool FakeDesktop::OpenHelpDocument(const QString& path) {
     if (chmViewer) helpDocuments.push_back(path);
     return chmViewer;
+}
+
+FakeDesktop::~FakeDesktop() = default;
+
+namespace {
+
+QHash<QString, QPointer<HelpWindow>>& HelpWindows() {
+    static QHash<QString, QPointer<HelpWindow>> windows;
+    return windows;
+}
+
+QString HelpKey(const QString& path) {
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+}  // namespace
+
+HelpWindow* FindHelpWindow(const QString& path) {
+    return HelpWindows().value(HelpKey(path)).data();
+}
+
+HelpProcesses& FakeDesktop::Viewers() {
+    if (!viewers_)
+        viewers_ = std::make_unique<HelpProcesses>(QStringLiteral(OVLANTA_HELP_VIEWER_PROGRAM),
+                                                   *this, viewerLimits);
+    return *viewers_;
+}
+
+void FakeDesktop::ShowHelpViewer(const QString& path, QWidget* owner) {
+    if (helpViewer == HelpViewer::Process) {
+        Viewers().Show(path, owner);
+        return;
+    }
+    HelpWindow* window = FindHelpWindow(path);
+    if (!window) {
+        window = HelpWindow::Create(path, *this);
+        if (!window) return;  // missing or unreadable: no message
+        HelpWindows().insert(HelpKey(path), window);
+        // Top-level, as the viewer's own window is; it goes with its owner.
+        if (owner)
+            QObject::connect(owner, &QObject::destroyed, window, [window] { delete window; });
+    }
+    if (window->isMinimized()) window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 std::vector<SeenBox> FakeDesktop::TakeBoxes() {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "ui/desktop_services.h"
+#include "ui/help_processes.h"
+#include "ui/help_window.h"
 #include "ui/startup.h"
 
 class QAction;
@@ -35,14 +37,26 @@ enum class Boxes { Recorded, Real };
 // Boxes::Recorded it is answered with OK at once and never shown, with
 // Boxes::Real the real box is shown. Addresses and help documents are only
 // recorded; a help document counts as taken by a CHM application when
-// chmViewer is set, else the program shows it in its own window.
+// chmViewer is set, else the program's own viewer shows it: by default a
+// help window in this process, so the tests can look into it; with
+// HelpViewer::Process the real ovlanta-help program, as the program runs it.
+enum class HelpViewer { Window, Process };
+
 class FakeDesktop final : public DesktopServices {
   public:
     explicit FakeDesktop(Boxes boxes = Boxes::Recorded) : boxes_(boxes) {}
+    ~FakeDesktop() override;
 
     QPointer<QMessageBox> ShowMessage(const MessageBoxRequest& request) override;
     bool OpenUrl(const QUrl& url) override;
     bool OpenHelpDocument(const QString& path) override;
+    void ShowHelpViewer(const QString& path, QWidget* owner) override;
+
+    // The viewer processes (HelpViewer::Process), made on first use with
+    // viewerLimits.
+    HelpProcesses& Viewers();
+    HelpViewer helpViewer = HelpViewer::Window;
+    HelpViewerLimits viewerLimits;
 
     // The boxes since the last call, oldest first.
     std::vector<SeenBox> TakeBoxes();
@@ -55,7 +69,12 @@ class FakeDesktop final : public DesktopServices {
     Boxes boxes_;
     SystemDesktop real_;
     std::vector<SeenBox> seen_;
+    std::unique_ptr<HelpProcesses> viewers_;
 };
+
+// The help window this process shows for the file at path, if any
+// (HelpViewer::Window).
+HelpWindow* FindHelpWindow(const QString& path);
 
 // The program's windows as start-up makes them, shown and active (its
 // activation has run), on a FakeDesktop: unless Boxes::Real, every box

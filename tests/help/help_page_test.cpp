@@ -21,6 +21,15 @@
 namespace ovlanta {
 namespace {
 
+// What linear work may take: the quadratic and backtracking cases these
+// bounds catch take minutes, so a sanitized build (several times slower,
+// on a loaded machine) gets room without blurring the line.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSlowdown = 5;
+#else
+constexpr int kSlowdown = 1;
+#endif
+
 struct PageCase {
     const char* label;
     QString html;
@@ -90,14 +99,14 @@ TEST(PreparedPage, HostilePagesCostLinearTimeAndKeepTheirText) {
     const QString preparedDeep = PreparedHelpPage(deep);
     EXPECT_EQ(PreparedHelpPage(unclosed), unclosed);
     EXPECT_EQ(PreparedHelpPage(many).count(QStringLiteral("type=\"text/css\"")), 200000);
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), 2000 * kSlowdown);
 
     clock.restart();
     QTextDocument document;
     document.setHtml(preparedDeep);
     EXPECT_TRUE(document.toPlainText().contains(QStringLiteral("innermost")));
     EXPECT_EQ(TableDepth(document.rootFrame()), kMaxHelpTableDepth);
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), 2000 * kSlowdown);
 }
 
 TEST(HelpLinks, OnlyTheDocumentAndTheWebAreFollowed) {
@@ -158,7 +167,7 @@ TEST(HelpPictures, CardPictureCapsAndAPageBudget) {
     QElapsedTimer clock;
     clock.start();
     EXPECT_TRUE(pictures.Decode(std::string(bomb.begin(), bomb.end())).isNull());
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), 1000 * kSlowdown);
     // Formats outside the list, and bytes that are no picture.
     EXPECT_TRUE(pictures.Decode("<svg xmlns=\"http://www.w3.org/2000/svg\"/>").isNull());
     EXPECT_TRUE(pictures.Decode("not a picture").isNull());
@@ -166,7 +175,8 @@ TEST(HelpPictures, CardPictureCapsAndAPageBudget) {
 
     // Four pictures at the cap fill the page's budget; a new page starts afresh.
     pictures.StartPage();
-    const std::string full = Encoded(1024, 1024, "BMP");
+    const std::string full = Encoded(600, 1088, "BMP");
+    static_assert(std::uint64_t{600} * 1088 == kMaxPicturePixels);
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(pictures.Decode(full).isNull()) << i;
     EXPECT_TRUE(pictures.Decode(full).isNull());
     EXPECT_TRUE(pictures.Decode(Png(2, 2)).isNull());

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -27,7 +28,6 @@
 #include "tests/harness/window_harness.h"
 #include "tests/help/chm_fixture.h"
 #include "tests/ui/test_deck.h"
-#include "ui/help_open.h"
 
 using namespace ovlanta;
 using namespace ovlanta::test;
@@ -273,7 +273,8 @@ void HelpWindowTest::f1OnAHighlightedMenuItemOpensTheHelpFileAtItsDefaultTopic()
     menu->close();
     const auto shown = ShownHelpWindows(mainw);
     QCOMPARE(shown.size(), std::size_t{1});
-    QCOMPARE(shown[0]->DocumentPath(), QStringLiteral("Help/hlp.chm"));
+    QCOMPARE(QFileInfo(shown[0]->DocumentPath()).canonicalFilePath(),
+             QFileInfo(Deck("hlp.chm")).canonicalFilePath());
     QCOMPARE(shown[0]->windowTitle(), QStringLiteral("Справка Ovlanta"));
     QCOMPARE(shown[0]->Page->source(), HelpWindow::ObjectUrl("index.html"));
     QVERIFY(!MenuItem(mainw, "N6")->isChecked());

@@ -38,7 +38,9 @@ icon=$(entry Icon)
 [ "$exec_name" = ovlanta ] || fail "Exec=$exec_name"
 program=$prefix/bin/$exec_name
 checker=$prefix/bin/ovlanta-check-deck
+viewer=$prefix/bin/ovlanta-help
 [ -x "$program" ] || fail "$program is not installed"
+[ -x "$viewer" ] || fail "$viewer is not installed: the program looks for its help viewer beside itself"
 [ -x "$checker" ] || fail "$checker is not installed"
 for f in "scalable/apps/$icon.svg" "64x64/apps/$icon.png" "128x128/apps/$icon.png"; do
   [ -s "$prefix/share/icons/hicolor/$f" ] || fail "icon $f is not installed"
@@ -65,9 +67,10 @@ for _ in $(seq 50); do [ -s "$prefix/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$prefix/display")"
 export QT_QPA_PLATFORM=xcb
 
-# Shown top-level windows of the program (Qt gives them the class "ovlanta").
+# Shown top-level windows of the program (Qt gives them the class "ovlanta";
+# the help viewer's are ("ovlanta-help" "ovlanta")).
 program_windows() {
-  xwininfo -root -tree | grep -F '("ovlanta" ' | while read -r id rest; do
+  xwininfo -root -tree | grep -F "${1:-(\"ovlanta\" }" | while read -r id rest; do
     if xwininfo -id "$id" | grep -q 'Map State: IsViewable'; then printf '%s %s\n' "$id" "$rest"; fi
   done || true
 }
@@ -116,6 +119,19 @@ windows=$(program_windows)
 [ "$(printf '%s\n' "$windows" | grep -c .)" -eq 1 ] \
   || { printf '%s\n' "$windows" >&2; fail "expected the main window alone, found the windows above"; }
 printf '%s\n' "$windows" | grep -q '"Application Error"' && fail "the program reports a start-up error"
+stop_program
+
+# The installed help viewer shows the installed guide and closes on SIGTERM.
+"$viewer" "$data_dir/Help/help.chm" >"$prefix/viewer.log" 2>&1 &
+program_pid=$!
+viewer_class='("ovlanta-help" "ovlanta")'
+for _ in $(seq 100); do
+  [ -n "$(program_windows "$viewer_class")" ] && break
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$(program_windows "$viewer_class")" ] \
+  || { cat "$prefix/viewer.log" >&2; fail "ovlanta-help showed no window"; }
 stop_program
 
 echo "install test passed: $prefix"

@@ -32,7 +32,9 @@ field Description | awk 'NR > 1 && length($0) > 80 { bad = 1 } END { exit bad }'
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's|^\./|/|' >"$work/files"
 for f in /usr/share/doc/ovlanta/copyright /usr/share/doc/ovlanta/changelog.Debian.gz \
+         /usr/bin/ovlanta /usr/bin/ovlanta-help /usr/bin/ovlanta-check-deck \
          /usr/share/man/man1/ovlanta.1.gz /usr/share/man/man1/ovlanta-check-deck.1.gz \
+         /usr/share/man/man1/ovlanta-help.1.gz /usr/share/man/ru/man1/ovlanta-help.1.gz \
          /usr/share/man/ru/man1/ovlanta.1.gz /usr/share/man/ru/man1/ovlanta-check-deck.1.gz; do
   grep -qxF "$f" "$work/files" || fail "$f is not in the package"
 done

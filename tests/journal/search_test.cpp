@@ -1,5 +1,6 @@
 // Finding entries: words as typed, spread type, card, dates, and the card
 // counts over what the filter keeps.
+#include <algorithm>
 #include <set>
 
 #include "journal_fixture.h"
@@ -37,6 +38,21 @@ class SearchTest : public JournalTest {
         if (rows) {
             for (const Summary& s : *rows) ids.insert(s.id);
             EXPECT_EQ(static_cast<std::int64_t>(ids.size()), store_->Count(filter).value());
+            // The one-pass listing says the same: its first rows in order,
+            // its total and counts, and where the oldest entry stands.
+            Result<Store::Listing> listing = store_->List(filter, 2, tower_);
+            EXPECT_TRUE(listing);
+            if (listing) {
+                std::vector<std::int64_t> first, expectedFirst;
+                for (const Summary& s : listing->first) first.push_back(s.id);
+                for (std::size_t i = 0; i < std::min<std::size_t>(2, rows->size()); ++i)
+                    expectedFirst.push_back((*rows)[i].id);
+                EXPECT_EQ(first, expectedFirst);
+                EXPECT_EQ(listing->total, static_cast<std::int64_t>(rows->size()));
+                EXPECT_EQ(listing->cardCounts, store_->CardCounts(filter).value());
+                EXPECT_EQ(listing->rowOfFind,
+                          ids.count(tower_) ? static_cast<std::int64_t>(rows->size()) - 1 : -1);
+            }
         }
         return ids;
     }
@@ -129,6 +145,18 @@ TEST_F(SearchTest, CardCountsFollowTheFilter) {
     fool[22 - 1] = 1;
     fool[16 - 1] = 1;
     EXPECT_EQ(store_->CardCounts(withFool).value(), fool);
+}
+
+TEST_F(SearchTest, HiddenEntriesAreLeftOutOfEveryAnswer) {
+    // Deleted in the window but not yet gone from the file: out of the
+    // list, the totals and the counts alike.
+    Filter filter;
+    filter.hidden = {fool_, 999};
+    EXPECT_EQ(Found(filter), (std::set<std::int64_t>{tower_, magus_}));
+    EXPECT_EQ(store_->CardCounts(filter).value()[22 - 1], 0);
+    filter.text = "башня";
+    filter.hidden = {tower_, fool_};
+    EXPECT_EQ(Found(filter), std::set<std::int64_t>{});
 }
 
 TEST_F(SearchTest, YoAndYeAreTheSameLetterToTheSearch) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "deckformat/deck_limits.h"
 #include "media/avi_reader.h"
 #include "tests/media/riff_builder.h"
 #include "tools/avi_writer.h"
@@ -86,9 +87,13 @@ std::vector<BadCase> BadCases() {
     add("HugeHeightTopDown", BuildAvi(Rgb24(2, -100000, 0)), "unsupported frame size");
     add("NegativeWidth", BuildAvi(Rgb24(-4, 2, 0)), "unsupported frame size");
     add("ZeroHeight", BuildAvi(Rgb24(4, 0, 0)), "unsupported frame size");
-    HandClip big = Rgb24(4096, 4096, 0);
-    big.frames.assign(4, {});  // four empty chunks claim four full frames
-    add("TooManyPixels", BuildAvi(big), "too large");
+    add("WiderThanTheCandleAllows", BuildAvi(Rgb24(kMaxClipSide + 1, 2, 0)),
+        "unsupported frame size");
+    add("TallerThanTheCandleAllows", BuildAvi(Rgb24(2, -int(kMaxClipSide) - 1, 0)),
+        "unsupported frame size");
+    HandClip big = Rgb24(2048, 2048, 0);
+    big.frames.assign(4, {});  // four empty chunks claim four full frames: a tiny file
+    add("HugeFramesFromEmptyChunks", BuildAvi(big), "unsupported frame size");
     HandClip shortFrame = Rgb24(3, 2, 1);
     shortFrame.frames[0].resize(12 + 8);
     add("FrameTooShort", BuildAvi(shortFrame), "too short");

@@ -83,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{"RleFourFramesOddWidth", 53, 70, 4, 4, true, true},
                       RoundTrip{"RleNoIndex", 7, 5, 4, 4, true, false},
                       RoundTrip{"RleSevenFramesReadFour", 9, 4, 7, 4, true, false},
-                      RoundTrip{"RleRowsLongerThanOneRun", 601, 6, 2, 4, true, true},
+                      // A run covers at most 255 pixels; rows are at most 256 wide.
+                      RoundTrip{"RleRowsLongerThanOneRun", 256, 6, 2, 4, true, true},
                       RoundTrip{"RleOnePixel", 1, 1, 2, 4, true, true},
                       RoundTrip{"PlainReadAllFrames", 3, 2, 7, 100, false, true}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -150,7 +150,7 @@ std::vector<BadCase> BadCases() {
         {"Huge", WithSize(good, 60000, 60000), "too large: 60000 x 60000"},
         {"WiderThanLimit", WithSize(good, kMaxPictureSide + 1, 24), "too large"},
         {"OverPixelLimit", WithSize(good, 1025, 1024), "too large: 1025 x 1024"},
-        {"ScanBomb", JpegScanBomb(1024, 1024, 10000), "too large: more than 64 scans"},
+        {"ScanBomb", JpegScanBomb(256, 256, 10000), "too large: more than 64 scans"},
         {"ScanBombOverPixelLimit", JpegScanBomb(8192, 8192, 10000), "too large: 8192 x 8192"},
         {"ZeroWidth", WithSize(good, 0, 24), ""},
     };
@@ -176,17 +176,23 @@ INSTANTIATE_TEST_SUITE_P(Inputs, BadJpeg, ::testing::ValuesIn(BadCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The limits are where they say: a picture at them decodes, one past them
-// is refused; the scan limit counts the DC scan too.
+// is refused; the scan limit counts the DC scan too, and a large picture is
+// allowed fewer scans.
 TEST(Jpeg, PictureAtTheLimitsDecodes) {
+    const unsigned scansOf512 = static_cast<unsigned>(kMaxPictureScanPixels / (512 * 512));
+    static_assert(kMaxPictureScanPixels / (512 * 512) < kMaxPictureScans);
     const struct {
         const char* name;
         std::vector<std::uint8_t> bytes;
         bool decodes;
     } cases[] = {
-        {"largest allowed", Solid(1024, 1024, JpegColor::Grey, {77}), true},
-        {"tall at the pixel limit", Solid(128, 8192, JpegColor::Grey, {77}), true},
+        {"largest allowed", Solid(600, 1088, JpegColor::Grey, {77}), true},
+        {"one column more", Solid(601, 1088, JpegColor::Grey, {77}), false},
+        {"tall at the pixel limit", Solid(80, 8160, JpegColor::Grey, {77}), true},
         {"scans at the limit", JpegScanBomb(64, 64, kMaxPictureScans - 1), true},
         {"one scan more", JpegScanBomb(64, 64, kMaxPictureScans), false},
+        {"large, scans at its limit", JpegScanBomb(512, 512, scansOf512 - 1), true},
+        {"large, one scan more", JpegScanBomb(512, 512, scansOf512), false},
     };
     for (const auto& c : cases) {
         DecodedPicture picture;

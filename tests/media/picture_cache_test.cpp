@@ -6,15 +6,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "media/file_bytes.h"
+#include "tests/harness/open_watch.h"
 #include "tools/jpeg_encode.h"
+#include "tools/jpeg_scan_bomb.h"
 #include "ui/picture_loader.h"
 
 namespace ovlanta {
@@ -156,6 +160,84 @@ TEST_F(PictureReload, FileRestoredAfterAFailureLoadsAgain) {
     const QImage again = LoadPictureFile(path_, error);
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_EQ(again, first);
+}
+
+// What a file gave, good or bad, is read and decoded once: never twice in
+// one command, and not again at a later command while the file is unchanged.
+TEST_F(PictureReload, EachFileIsReadOnceWhatEverItHolds) {
+    std::vector<std::uint8_t> cut = Solid(kRed);
+    cut.resize(cut.size() / 2);
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        PictureFault fault;
+    } files[] = {
+        {"good", Solid(kRed), PictureFault::None},
+        {"cut short", cut, PictureFault::Damaged},
+        {"too many scans", JpegScanBomb(512, 512, 1000), PictureFault::TooLarge},
+        {"not a JPEG", {'j', 'u', 'n', 'k'}, PictureFault::NotJpeg},
+    };
+    test::OpenWatch watch(dir_.path());
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const QString path = dir_.filePath(QString::fromUtf8(file.name) + ".jpg");
+        ASSERT_TRUE(WriteFile(Native(path), file.bytes));
+        watch.Take();
+        const auto loadAll = [&] {
+            const PictureCommand command;
+            for (int i = 0; i < 23; ++i) {
+                QString error;
+                PictureFault fault = PictureFault::None;
+                const QImage image = LoadPictureFile(path, error, &fault);
+                EXPECT_EQ(fault, file.fault);
+                EXPECT_EQ(image.isNull(), file.fault != PictureFault::None);
+                EXPECT_EQ(error.isEmpty(), file.fault == PictureFault::None);
+            }
+        };
+        loadAll();
+        EXPECT_EQ(watch.Take().size(), 1);
+        // Just written: its time stamps cannot yet tell a rewrite, so the next
+        // command reads it once more.
+        loadAll();
+        EXPECT_LE(watch.Take().size(), 1);
+        std::this_thread::sleep_for(kPictureStampSlack * 2);
+        loadAll();  // compares the bytes one last time
+        EXPECT_LE(watch.Take().size(), 1);
+        loadAll();
+        EXPECT_EQ(watch.Take(), QStringList{}) << "an old unchanged file is not read again";
+    }
+}
+
+// A file used as the twin of a picture is decoded only above ratio 1, and
+// only the twin when it fits: the 1x file's header is read, its pixels are not.
+TEST_F(PictureReload, TwinIsShownInsteadOfDecodingTheOneX) {
+    // Deck names are relative to the deck's folder, the working directory.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    const QString oneX = QStringLiteral("face.jpg");
+    const QString twin = QStringLiteral("face@2x.jpg");
+    ASSERT_TRUE(WriteFile(Native(oneX), Solid(kRed)));
+    ASSERT_TRUE(WriteFile(Native(twin), Solid(kBlue, 150, 272)));
+    const std::string name = Native(oneX);
+    QString error;
+    PictureFault fault = PictureFault::None;
+    const QImage atTwo = LoadShownPicture(name, 2.0, error, &fault);
+    ASSERT_EQ(fault, PictureFault::None) << error.toStdString();
+    EXPECT_EQ(atTwo.devicePixelRatio(), 2.0);
+    EXPECT_EQ(atTwo.size(), QSize(150, 272));
+    EXPECT_TRUE(Near(atTwo.pixel(75, 136), kBlue));
+    const QImage atOne = LoadShownPicture(name, 1.0, error, &fault);
+    EXPECT_EQ(atOne.devicePixelRatio(), 1.0);
+    EXPECT_TRUE(Near(atOne.pixel(37, 68), kRed));
+
+    // A twin of the wrong size, and the 1x file gone: the 1x file decides.
+    ASSERT_TRUE(WriteFile(Native(twin), Solid(kBlue, 152, 272)));
+    EXPECT_TRUE(Near(LoadShownPicture(name, 2.0, error, &fault).pixel(37, 68), kRed));
+    ASSERT_TRUE(QFile::remove(oneX));
+    EXPECT_TRUE(LoadShownPicture(name, 2.0, error, &fault).isNull());
+    EXPECT_EQ(fault, PictureFault::NotFound);
+    EXPECT_TRUE(error.contains(oneX)) << error.toStdString();
 }
 
 }  // namespace

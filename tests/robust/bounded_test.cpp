@@ -6,7 +6,9 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -56,26 +58,41 @@ long StatusKb(const char* field) {
 // Time and peak resident memory of one command.
 struct Cost {
     Clock::duration time{};
+    std::chrono::nanoseconds cpu{};  // of every thread of the process
     long peakGrowthKb = 0;
 };
+
+std::chrono::nanoseconds CpuTime() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
 
 Cost Measure(const std::function<void()>& command) {
     // Resets the peak to the present resident size.
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = StatusKb("VmRSS");
     const auto start = Clock::now();
+    const auto cpuStart = CpuTime();
     command();
     Cost cost;
     cost.time = Clock::now() - start;
+    cost.cpu = CpuTime() - cpuStart;
     cost.peakGrowthKb = StatusKb("VmHWM") - before;
     return cost;
 }
 
-void ExpectBounded(const Cost& cost, const std::string& what) {
+// byCpu: the bound is on the CPU time, which two loaded cores do not stretch.
+void ExpectBounded(const Cost& cost, const std::string& what, bool byCpu = false) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(cost.time).count();
-    std::cout << "[ cost     ] " << what << ": " << ms << " ms, peak +" << cost.peakGrowthKb / 1024
-              << " MB\n";
-    EXPECT_LT(cost.time, kTimeBound) << what;
+    const auto cpuMs = std::chrono::duration_cast<std::chrono::milliseconds>(cost.cpu).count();
+    std::cout << "[ cost     ] " << what << ": " << ms << " ms (" << cpuMs << " ms CPU), peak +"
+              << cost.peakGrowthKb / 1024 << " MB\n";
+    if (byCpu) {
+        EXPECT_LT(cost.cpu, kTimeBound) << what;
+    } else {
+        EXPECT_LT(cost.time, kTimeBound) << what;
+    }
     if (!OVLANTA_SANITIZED) {
         EXPECT_LT(cost.peakGrowthKb, kPeakGrowthBoundKb) << what;
     }
@@ -152,7 +169,7 @@ std::vector<Row> Rows() {
     // 8192 x 8192: refused by its size before any scan is read.
     const auto bigBomb = lazy([] { return JpegScanBomb(8192, 8192, 10000); });
     // Within the size limit: refused after the allowed number of scans.
-    const auto scanBomb = lazy([] { return JpegScanBomb(1024, 1024, 10000); });
+    const auto scanBomb = lazy([] { return JpegScanBomb(512, 512, 10000); });
     const auto hugeBaseline = lazy([] { return HugeBaseline(); });
     const auto manyLines = [](const fs::path& path) {
         std::ofstream file(path, std::ios::binary);
@@ -160,7 +177,7 @@ std::vector<Row> Rows() {
     };
     return {
         {"scan bomb 8192 as small faces", SmallFaces(), bigBomb, 9, C::Draw, O::TooLargePicture},
-        {"scan bomb 1024 as small faces", SmallFaces(), scanBomb, 9, C::Draw, O::TooLargePicture},
+        {"scan bomb 512 as small faces", SmallFaces(), scanBomb, 9, C::Draw, O::TooLargePicture},
         {"scan bomb as small faces, deck shown", SmallFaces(), scanBomb, 9, C::ShowDeck,
          O::TooLargePicture},
         {"8192 baseline as small back at start-up", smallBack, hugeBaseline, 9, C::StartUp,
@@ -252,27 +269,88 @@ std::string RowName(const ::testing::TestParamInfo<Row>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, Oversized, ::testing::ValuesIn(Rows()), RowName);
 
+// Files within every limit that cost the most to read or decode, met by one
+// command again and again: no command reads or decodes a file more than once,
+// so each is bounded, and the program stays under 200 MB in all.
+struct RepeatRow {
+    const char* name;
+    std::function<void(const TempDeck&)> make;
+    Command command;
+};
+
+TEST(WithinLimits, CommandsRepeatedOnTheCostliestFiles) {
+    const RepeatRow rows[] = {
+        {"small back padded to the file limit",
+         [](const TempDeck& deck) {
+             deck.Write(kSmallBackFile, TempDeck::Jpeg(75, 136, 0x336699));
+             fs::resize_file(deck.PathOf(kSmallBackFile), kMaxDeckFileBytes);
+         },
+         Command::Reset},
+        {"faces at the pixel limit with the most scans allowed",
+         [](const TempDeck& deck) {
+             const auto scans = static_cast<unsigned>(kMaxPictureScanPixels / (600 * 1088));
+             PutEverywhere(deck, SmallFaces(), Contents(JpegScanBomb(600, 1088, scans - 1)));
+         },
+         Command::ShowDeck},
+    };
+    for (const RepeatRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDeck deck;
+        row.make(deck);
+        std::unique_ptr<test::Program> program;
+        long peakKb = 0;  // the most resident at any time, over every command
+        const auto measured = [&](const std::function<void()>& command, const std::string& what) {
+            const Cost cost = Measure(command);
+            ExpectBounded(cost, std::string(row.name) + ", " + what, true);
+            peakKb = std::max(peakKb, StatusKb("VmHWM"));
+            return cost;
+        };
+        measured([&] { program = std::make_unique<test::Program>(); }, "start-up");
+        ASSERT_TRUE(program->Started());
+        for (int again = 1; again <= 3; ++again) {
+            const Cost cost = measured(
+                [&] {
+                    if (row.command == Command::Reset)
+                        program->Reset();
+                    else
+                        program->ShowDeck();
+                },
+                "command " + std::to_string(again));
+            // Nothing is read or decoded again: a repeat costs next to nothing.
+            if (again > 1) {
+                EXPECT_LT(cost.cpu, std::chrono::milliseconds(OVLANTA_SANITIZED ? 500 : 100));
+            }
+        }
+        EXPECT_TRUE(program->TakeBoxes().empty());
+        std::cout << "[ cost     ] " << row.name << ": " << peakKb / 1024
+                  << " MB resident at most\n";
+        if (!OVLANTA_SANITIZED) {
+            EXPECT_LT(peakKb, 200 * 1024);
+        }
+    }
+}
+
 // The worst a deck can do within every limit: each card with its own picture
 // of the largest size allowed and a type 5 text at the byte and line limits.
 // A whole spread, the deck shown and a reset each stay within the bounds, and
 // the memo shows the whole reading exactly.
 TEST(WithinLimits, FullSpreadOfTheLargestFilesAllowed) {
     TempDeck deck;
-    const unsigned side = 1024;
-    static_assert(std::uint64_t{1024} * 1024 <= kMaxPicturePixels);
+    const unsigned width = 600, height = 1088;
+    static_assert(std::uint64_t{600} * 1088 <= kMaxPicturePixels);
     std::string line(kMaxTextBytes / kMaxTextLines - 2, 'a');
     for (std::size_t i = 0; i < line.size(); i += 8) line[i] = ' ';
     std::string text;
     for (std::size_t i = 0; i < kMaxTextLines; ++i) text += line + "\r\n";
     ASSERT_LE(text.size(), kMaxTextBytes);
     for (int card = 1; card <= kCardCount; ++card) {
-        const Bytes face = TempDeck::Jpeg(side, side, TempDeck::ColourOf(card));
+        const Bytes face = TempDeck::Jpeg(width, height, TempDeck::ColourOf(card));
         deck.Write(SmallFaceName(card), face);
         deck.Write(LargeFaceName(card), face);
         deck.WriteText(TextFileName(kTextPrefix, card, 5), text);
     }
-    deck.Write(kSmallBackFile, TempDeck::Jpeg(side, side, TempDeck::ColourOf(0)));
-    deck.Write(kLargeBackFile, TempDeck::Jpeg(side, side, TempDeck::ColourOf(0) ^ 0x1F));
+    deck.Write(kSmallBackFile, TempDeck::Jpeg(width, height, TempDeck::ColourOf(0)));
+    deck.Write(kLargeBackFile, TempDeck::Jpeg(width, height, TempDeck::ColourOf(0) ^ 0x1F));
 
     std::unique_ptr<test::Program> program;
     const long startRss = StatusKb("VmRSS");

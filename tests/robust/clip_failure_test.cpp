@@ -10,6 +10,7 @@
 #include "tests/harness/temp_deck.h"
 #include "tests/harness/window_harness.h"
 #include "tests/robust/bad_files.h"
+#include "tools/avi_writer.h"
 #include "ui/Main.h"
 
 namespace ovlanta::robust {
@@ -38,6 +39,17 @@ std::vector<ClipRow> ClipRows() {
          [good](const TempDeck& d) { d.Write(kClipFile, ClipWithCodec(good, "MJPG")); }},
         {"huge_claimed_size",
          [good](const TempDeck& d) { d.Write(kClipFile, ClipClaimingHugeSize(good)); }},
+        // Four 2048 x 2048 RLE frames are a small file, but would take
+        // hundreds of megabytes decoded for a 53 x 70 candle.
+        {"frames_far_larger_than_the_candle",
+         [](const TempDeck& d) {
+             PalettedClip clip;
+             clip.width = clip.height = 2048;
+             clip.rle8 = true;
+             clip.palette[1] = 0xFFA000;
+             clip.frames.assign(4, std::vector<std::uint8_t>(2048u * 2048u, 1));
+             d.Write(kClipFile, EncodeAvi(clip));
+         }},
         {"a_folder",
          [](const TempDeck& d) {
              d.Remove(kClipFile);

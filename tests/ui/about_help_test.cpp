@@ -1,6 +1,7 @@
 // The About window and the documents handed to the desktop.
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -60,7 +61,17 @@ void AboutHelpTest::aboutOpensOnOkAndLeavesTheSpreadAlone() {
         QWidget* focus = nullptr;
         QWidget* modal = nullptr;
         Qt::WindowModality modality = Qt::NonModal;
-        QTimer::singleShot(100, &about, [&] {
+        // Looked at once About is up with the focus on OK, or after 5 s
+        // whatever it shows: a loaded machine takes a while to show it.
+        QElapsedTimer since;
+        since.start();
+        auto* look = new QTimer(&about);
+        QObject::connect(look, &QTimer::timeout, &about, [&] {
+            QWidget* ok = about.findChild<QPushButton*>("BtnOK");
+            if (!(about.isVisible() && QApplication::focusWidget() == ok) && since.elapsed() < 5000)
+                return;
+            look->stop();
+            look->deleteLater();
             checked = about.isVisible();
             focus = QApplication::focusWidget();
             modal = QApplication::activeModalWidget();
@@ -70,6 +81,7 @@ void AboutHelpTest::aboutOpensOnOkAndLeavesTheSpreadAlone() {
             about.findChild<QTextEdit*>("MAbout")->setFocus();
             QTest::keyClick(about.findChild<QPushButton*>("BtnOK"), Qt::Key_Return);
         });
+        look->start(10);
         MenuItem(w, "N11")->trigger();
         QVERIFY(checked);
         QCOMPARE(focus, about.findChild<QPushButton*>("BtnOK"));

@@ -49,6 +49,7 @@ class JournalMenuTest : public ProgramTest {
     void itemsSitBetweenShowDeckAndExit();
     void itemsGreyWhenSenseless();
     void handLaidSpreadReadsLikeADrawnOne();
+    void handLaidFullSpreadSaysWhatComesNext();
     void recordingOverAnUnsavedReadingAsksFirst_data();
     void recordingOverAnUnsavedReadingAsksFirst();
     void printGoesToPaperAsText();
@@ -150,6 +151,20 @@ void JournalMenuTest::handLaidSpreadReadsLikeADrawnOne() {
     QVERIFY(Memo(w).startsWith(QStringLiteral("Расклад на ситуацию\n4.")));
 }
 
+void JournalMenuTest::handLaidFullSpreadSaysWhatComesNext() {
+    // All 22 laid by hand fill the table as 22 draws do: the window says the
+    // spread is complete at once, not only after the next command.
+    Tmainw& w = program_->W();
+    LayByHand(w, 7,
+              {22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1});
+    QCOMPARE(CardsOnTable(w), kCardCount);
+    QVERIFY(!w.BtnStart->isEnabled());
+    QVERIFY(!w.BtnStop->isEnabled());
+    QVERIFY(w.LbSpreadDone->isVisible());
+    QVERIFY(MenuItem(w, "N16")->isEnabled());
+    QVERIFY(MenuItem(w, "NJournalSave")->isEnabled());
+}
+
 void JournalMenuTest::recordingOverAnUnsavedReadingAsksFirst_data() {
     QTest::addColumn<bool>("saved");
     QTest::addColumn<bool>("drawnSince");
@@ -176,12 +191,17 @@ void JournalMenuTest::recordingOverAnUnsavedReadingAsksFirst() {
     const int cards = CardsOnTable(w);
     const auto entries = EntriesIn(home_->JournalFile()).size();
 
+    // A card other than the first drawn: the same card on the same place
+    // would give the same memo, and the test could not tell a reset happened.
+    const int drawn = int{w.SpreadCommands().State().Laid.front().Card};
+    const int laidByHand = drawn == 13 ? 14 : 13;
+
     QString asked;
     QString question;
     bool recorded = false;
-    auto record = [&recorded](QWidget* dialog) {
+    auto record = [&recorded, laidByHand](QWidget* dialog) {
         QCOMPARE(dialog->objectName(), QStringLiteral("manualSpread"));
-        dialog->findChild<QToolButton*>(QStringLiteral("Card%1").arg(13))->click();
+        dialog->findChild<QToolButton*>(QStringLiteral("Card%1").arg(laidByHand))->click();
         dialog->findChild<QPushButton*>(QStringLiteral("record"))->click();
         recorded = true;
     };
@@ -216,7 +236,7 @@ void JournalMenuTest::recordingOverAnUnsavedReadingAsksFirst() {
         QCOMPARE(CardsOnTable(w), 1);
         const auto& laid = w.SpreadCommands().State().Laid;
         QCOMPARE(laid.size(), std::size_t{1});
-        QCOMPARE(int{laid.front().Card}, 13);
+        QCOMPARE(int{laid.front().Card}, laidByHand);
         QVERIFY(laid.front().ByHand);
         QVERIFY(Memo(w) != before);
     }

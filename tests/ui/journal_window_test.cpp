@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -41,6 +43,7 @@ class JournalWindowTest : public ProgramTest {
     void searchFilterAndChart();
     void deleteWaitsForTheWindowToCloseAndUndoBringsItBack();
     void notesAndQuestionAreKeptAsTyped();
+    void longListComesInAsScrolledAndCtrlATakesAll();
 };
 
 void JournalWindowTest::saveUpdatesTheSameSpreadAndResetMakesANewEntry() {
@@ -213,6 +216,58 @@ void JournalWindowTest::notesAndQuestionAreKeptAsTyped() {
     QCOMPARE(reading->font().pointSize(), normal + 1);
     QTest::keyClick(j, Qt::Key_0, Qt::ControlModifier);
     QCOMPARE(reading->font().pointSize(), normal);
+}
+
+void JournalWindowTest::longListComesInAsScrolledAndCtrlATakesAll() {
+    // More entries than the list loads at once: the totals count them all,
+    // an opened entry far down stays open through a search, and Ctrl+A
+    // selects (and so deletes or exports) every one, loaded or not.
+    constexpr int kEntries = 260;
+    {
+        QDir().mkpath(QFileInfo(home_->JournalFile()).path());
+        auto store = journal::Store::Open(home_->JournalFile().toStdString(), true);
+        QVERIFY(store);
+        for (int n = 0; n < kEntries; ++n) {
+            journal::Entry e;
+            e.spreadType = 5;
+            e.spreadCaption = "Расклад на ситуацию";
+            e.cards = {{1, n % kCardCount + 1}};
+            e.createdUnix = 1700000000 + n * 3600;
+            e.question = "вопрос " + std::to_string(n);
+            QVERIFY(store->Save(e));
+        }
+    }
+    JournalWindow* j = OpenJournal(program_->W());
+    QVERIFY(j);
+    auto* model = qobject_cast<JournalListModel*>(List(j)->model());
+    QVERIFY(model->rowCount() < kEntries);
+    QCOMPARE(model->Total(), kEntries);
+    QCOMPARE(j->findChild<QLabel*>("journalStatus")->text(), QStringLiteral("Записей: 260"));
+    QCOMPARE(j->findChild<CardChart*>("cardChart")->Counts()[0], 12);  // card 1: n = 0, 22 … 242
+
+    List(j)->setFocus();
+    QTest::keyClick(List(j), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(List(j)->selectionModel()->selectedRows().size(), kEntries);
+    j->findChild<QPushButton*>("deleteEntry")->click();
+    QCOMPARE(model->rowCount(), 0);
+    QCOMPARE(j->findChild<QLabel*>("journalStatus")->text(), QStringLiteral("Записей: 0"));
+    QTest::keyClick(List(j), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(model->Total(), kEntries);
+
+    // Scrolled to the end, the rest comes in, oldest last.
+    List(j)->scrollToBottom();
+    QTRY_COMPARE(model->rowCount(), kEntries);
+    QCOMPARE(Cell(j, kEntries - 1, 2), QStringLiteral("вопрос 0"));
+    Pick(j, 200);
+    QCOMPARE(Cell(j, 200, 2), QStringLiteral("вопрос 59"));
+
+    // A search that keeps it: the list starts again short, the entry stays.
+    auto* search = j->findChild<QLineEdit*>("search");
+    search->setText(QStringLiteral("вопрос"));
+    QTRY_COMPARE(List(j)->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(List(j)->selectionModel()->selectedRows().front().row(), 200);
+    QCOMPARE(Cell(j, 200, 2), QStringLiteral("вопрос 59"));
+    search->clear();
 }
 
 QTEST_MAIN(JournalWindowTest)

@@ -2,7 +2,6 @@
 // runs at ratio 1 and, with QT_SCALE_FACTOR=2 in the environment, at ratio 2:
 // which file a place and the large picture show, at which pixel ratio and
 // size, what is reported, and which twins were opened at all.
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "deckformat/card_files.h"
 #include "media/file_bytes.h"
 #include "media/jpeg_decode.h"
+#include "tests/harness/open_watch.h"
 #include "tests/harness/window_harness.h"
 #include "tests/ui/test_deck.h"
 #include "tools/jpeg_encode.h"
@@ -118,6 +118,24 @@ Pictures WriteTwins(const QString& deck, const char* prefix, QSize size, Twin ki
     return expected;
 }
 
+// Twins of both backs, of the kind asked for (None, Good, Broken, WrongSize).
+void WriteBackTwins(const QString& deck, Twin kind) {
+    for (const char* back : {"0000", "00000"}) {
+        const QSize size = DecodeFile(deck + "/card/" + back + ".jpg").size();
+        std::vector<std::uint8_t> bytes;
+        if (kind == Twin::Broken)
+            bytes = {0xFF, 0xD8, 0xFF};
+        else if (kind == Twin::WrongSize)
+            bytes = SolidJpeg(size.width(), size.height(), Qt::green);
+        else if (kind == Twin::Good)
+            bytes = SolidJpeg(size.width() * 2, size.height() * 2, Qt::green);
+        else
+            continue;
+        const QString path = deck + "/card/" + back + "@2x.jpg";
+        if (!WriteFile(path.toStdString(), bytes)) qFatal("cannot write %s", qPrintable(path));
+    }
+}
+
 struct Seen {
     int card = 0;
     Drawn kind = Drawn::Report;  // neither picture of any card
@@ -131,35 +149,6 @@ Seen Identify(const QLabel* label, const Pictures& pictures) {
     }
     return {};
 }
-
-// Names of the files opened in a folder while it lives (Linux inotify).
-class OpenWatch {
-  public:
-    explicit OpenWatch(const QString& dir) : fd_(::inotify_init1(IN_NONBLOCK)) {
-        if (fd_ < 0 || ::inotify_add_watch(fd_, QFile::encodeName(dir).constData(), IN_OPEN) < 0)
-            qFatal("inotify on %s", qPrintable(dir));
-    }
-    ~OpenWatch() { ::close(fd_); }
-    OpenWatch(const OpenWatch&) = delete;
-    OpenWatch& operator=(const OpenWatch&) = delete;
-
-    QStringList Opened() {
-        alignas(inotify_event) char buffer[8192];
-        ssize_t n = 0;
-        while ((n = ::read(fd_, buffer, sizeof buffer)) > 0) {
-            for (char* p = buffer; p < buffer + n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(p);
-                if (event->len > 0) opened_ << QFile::decodeName(event->name);
-                p += sizeof(inotify_event) + event->len;
-            }
-        }
-        return opened_;
-    }
-
-  private:
-    int fd_;
-    QStringList opened_;
-};
 
 // The texts of the boxes the program asked for since the last look.
 QStringList BoxTexts(Program& p) {
@@ -180,6 +169,9 @@ class PictureTwinsTest : public QObject {
     void drawUsesTheTwinOnlyWhenItFits_data();
     void drawUsesTheTwinOnlyWhenItFits();
     void builtinBacksHaveTwinsToo();
+    void eachFileIsReadOncePerCommand_data();
+    void eachFileIsReadOncePerCommand();
+    void picturesFollowTheWindowsRatio();
 };
 
 void PictureTwinsTest::drawUsesTheTwinOnlyWhenItFits_data() {
@@ -291,6 +283,94 @@ void PictureTwinsTest::builtinBacksHaveTwinsToo() {
     const auto* panel = w.findChild<QLabel*>("Image23");
     QVERIFY(SamePixels(panel->pixmap().toImage(), largeBack));
     QCOMPARE(panel->size(), QSize(150, 272));
+}
+
+void PictureTwinsTest::eachFileIsReadOncePerCommand_data() {
+    QTest::addColumn<Twin>("twin");
+    QTest::newRow("no twins") << Twin::None;
+    QTest::newRow("twins") << Twin::Good;
+    QTest::newRow("truncated twins") << Twin::Broken;
+    QTest::newRow("twins not twice the size") << Twin::WrongSize;
+}
+
+// Start-up, a draw and each reset show the same backs 22 times; whatever the
+// twins are, no file is opened twice in one command, and at ratio 1 no twin
+// at all.
+void PictureTwinsTest::eachFileIsReadOncePerCommand() {
+    QFETCH(Twin, twin);
+    TempDeck deck;
+    WriteTwins(DeckPath(deck), "0", QSize(75, 136), twin);
+    WriteTwins(DeckPath(deck), "", QSize(150, 272), twin);
+    WriteBackTwins(DeckPath(deck), twin);
+    OpenWatch watch(DeckPath(deck) + "/card");
+    const auto checkOnce = [&](const char* command) {
+        const QStringList opened = watch.Take();
+        for (const QString& name : opened) {
+            QVERIFY2(opened.count(name) == 1, qPrintable(QStringLiteral("%1: %2 opened %3 times")
+                                                             .arg(QLatin1String(command), name)
+                                                             .arg(opened.count(name))));
+            if (RatioUnderTest() <= 1)
+                QVERIFY2(!name.contains(QLatin1String("@2x")), qPrintable(name));
+        }
+    };
+    Program p;
+    Tmainw& w = p.W();
+    QCOMPARE(BoxTexts(p), QStringList{});
+    checkOnce("start-up");
+    Click(Button(w, "BtnStart"));
+    Click(Button(w, "BtnStop"));
+    checkOnce("draw");
+    for (int reset = 0; reset < 3; ++reset) {
+        p.Reset();
+        checkOnce("reset");
+    }
+    p.ShowDeck();
+    checkOnce("deck shown");
+    QCOMPARE(BoxTexts(p), QStringList{});
+}
+
+// Moved to a screen of another scale, the window shows every picture again at
+// the new ratio: twins at 2, 1x pictures at 1, each in the same room.
+void PictureTwinsTest::picturesFollowTheWindowsRatio() {
+    TempDeck deck;
+    const Pictures small = WriteTwins(DeckPath(deck), "0", QSize(75, 136), Twin::Good);
+    const Pictures large = WriteTwins(DeckPath(deck), "", QSize(150, 272), Twin::Good);
+    WriteBackTwins(DeckPath(deck), Twin::Good);
+    Program p;
+    Tmainw& w = p.W();
+    Click(Button(w, "BtnStart"));
+    Click(Button(w, "BtnStop"));
+    QCOMPARE(BoxTexts(p), QStringList{});
+    const QList<QLabel*> labels = [&] {
+        QList<QLabel*> all;
+        for (int n = 1; n <= 23; ++n) all << w.findChild<QLabel*>(QStringLiteral("Image%1").arg(n));
+        return all;
+    }();
+    const auto expectRatio = [&](qreal ratio) {
+        int faces = 0;
+        for (QLabel* label : labels) {
+            const bool isLarge = label->objectName() == QLatin1String("Image23");
+            const QSize room = isLarge ? QSize(150, 272) : QSize(75, 136);
+            QCOMPARE(label->pixmap().devicePixelRatio(), ratio);
+            QCOMPARE(label->pixmap().size(), room * ratio);
+            QCOMPARE(label->size(), room);
+            const Seen seen = Identify(label, isLarge ? large : small);
+            if (seen.card) {
+                ++faces;
+                QCOMPARE(int(seen.kind), int(ratio > 1 ? Drawn::Twin : Drawn::OneX));
+            }
+        }
+        QCOMPARE(faces, 2);  // the drawn card on its place and as the large card
+    };
+    for (const qreal ratio : {2.0, 1.0, 2.0}) {
+        w.ShowPicturesAtRatio(ratio);
+        expectRatio(ratio);
+    }
+    // Told that its screen changed, the window goes back to its own ratio.
+    QEvent moved(QEvent::ScreenChangeInternal);
+    QCoreApplication::sendEvent(&w, &moved);
+    expectRatio(w.devicePixelRatio() > 1 ? 2.0 : 1.0);
+    QCOMPARE(BoxTexts(p), QStringList{});
 }
 
 QTEST_MAIN(PictureTwinsTest)
