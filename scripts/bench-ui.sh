@@ -1,21 +1,43 @@
 #!/usr/bin/env bash
-# Start-up, memory and idle-CPU figures of the program against a bare Qt
-# window with the same controls, measured in the same run under Xvfb, at
-# device pixel ratio 1 and at ratio 2 (QT_SCALE_FACTOR=2, a desktop at 200 %).
-# Start-up is the time to the first painted frame, taken by
-# ovlanta_first_frame, which waits on X events instead of polling.
+# Start-up, memory and idle-CPU figures of the program as scripts/run.sh
+# builds and starts it (the release preset), against a bare Qt window with
+# the same controls built with the same flags, measured in the same run under
+# Xvfb, at device pixel ratio 1 and at ratio 2 (QT_SCALE_FACTOR=2).
+#
+# Start-up is the time from exec to the first complete frame: the moment the
+# program's drawing has covered its whole window, taken from X DAMAGE events
+# by ovlanta_first_frame, which never reads the window back. Beside the wall
+# time stands the CPU time the process had used by then. The runs alternate
+# program and baseline, so a change in the machine's load falls on both, and
+# each pair gives a ratio; the limits are judged on the medians of many runs,
+# with their spread printed. Idle CPU is sampled several times for each, and
+# the program is judged against the baseline measured in the same run.
 #   usage: scripts/bench-ui.sh [runs [deck]]
-#   (needs the dev build; the deck defaults to the dev build's sample deck)
+#   runs: start-ups of each per ratio (default 9); IDLE_SAMPLES (default 5)
+#   idle samples of IDLE_SECONDS (default 5) each; the deck defaults to the
+#   release build's sample deck.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${1:-7}
-build=build/dev
-deck=${2:-$build/deck}
-program=$PWD/$build/ui/ovlanta
-baseline=$PWD/$build/bench/ui/ovlanta_minimal_window
-timer=$PWD/$build/bench/ui/ovlanta_first_frame
+runs=${1:-9}
+samples=${IDLE_SAMPLES:-5}
+idle_seconds=${IDLE_SECONDS:-5}
+release=build/release
+tools=build/release-bench
+deck=${2:-$release/deck}
+
+# The program exactly as scripts/run.sh builds it; the timer and the baseline
+# in a tree of their own with the same preset, so the release tree stays as
+# scripts/run.sh leaves it.
+echo "bench-ui: building the release preset"
+cmake --preset release >/dev/null
+cmake --build --preset release --target ovlanta deck >/dev/null
+cmake --preset release -B "$tools" -DOVLANTA_BUILD_BENCH=ON >/dev/null
+cmake --build "$tools" --target ovlanta_minimal_window ovlanta_first_frame >/dev/null
+program=$PWD/$release/ui/ovlanta
+baseline=$PWD/$tools/bench/ui/ovlanta_minimal_window
+timer=$PWD/$tools/bench/ui/ovlanta_first_frame
 for f in "$program" "$baseline" "$timer" "$deck/svecha.avi"; do
-  [ -e "$f" ] || { echo "bench-ui: $f missing (build the dev preset and its deck target)"; exit 2; }
+  [ -e "$f" ] || { echo "bench-ui: $f missing"; exit 2; }
 done
 
 # -displayfd picks a free display, so parallel runs don't share a server.
@@ -37,9 +59,9 @@ until xdotool getmouselocation >/dev/null 2>&1; do
 done
 unset QT_QPA_PLATFORM
 
-# "pid map_ms paint_ms": from exec until the process's window is mapped and
-# until it first shows painted content. The program's output goes to a log,
-# shown if it ends before its first frame.
+# "pid map_ms frame_ms cpu_ms": from exec until the process's window is
+# mapped, until its first complete frame, and the CPU time used by then. The
+# program's output goes to a log, shown if it ends before its first frame.
 time_to_window() {
   local name=$1 binary=$2 start pid out
   start=${EPOCHREALTIME/[.,]/}
@@ -61,87 +83,106 @@ stop() {
   kill "$1" 2>/dev/null || true
   wait "$1" 2>/dev/null || true
   for _ in $(seq 100); do
-    read -r state <"/proc/$1/stat" 2>/dev/null || break
+    read -r state 2>/dev/null <"/proc/$1/stat" || break
     [[ $state == *") Z "* ]] && break
     sleep 0.05
   done
 }
 
-# One "map_ms paint_ms"; a run that ends before its window is retried twice.
+# One "map_ms frame_ms cpu_ms"; a run that ends before its frame is retried twice.
 one_start() {
-  local name=$1 binary=$2 out pid map paint
+  local name=$1 binary=$2 out pid rest
   for _ in 1 2 3; do
     if out=$(time_to_window "$name" "$binary"); then
-      read -r pid map paint <<<"$out"
+      read -r pid rest <<<"$out"
       stop "$pid"
-      echo "$map $paint"
+      echo "$rest"
       return 0
     fi
   done
-  echo "bench-ui: $name never showed its window" >&2
+  echo "bench-ui: $name never showed a complete frame" >&2
   return 1
 }
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-# Column $1 of the lines on standard input.
-column() { awk -v c="$1" '{print $c}'; }
+# CPU time of all of pid's threads in nanoseconds (the scheduler's count; the
+# clock ticks of /proc/PID/stat are too coarse for a fraction of a percent).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%d\n", s}'; }
 
-# "peak_kb idle_cpu_percent" of one run left idle for 10 s after start-up.
+# "peak_kb idle_cpu_percent" of one start left idle for idle_seconds once
+# start-up has settled.
 idle_sample() {
-  local out="" pid map paint hz t0 t1 cpu peak
+  local out="" pid rest t0 t1 w0 w1 cpu peak
   for _ in 1 2 3; do out=$(time_to_window "$1" "$2") && break; done
   [ -n "$out" ] || { echo "bench-ui: $1 never showed its window" >&2; return 1; }
-  read -r pid map paint <<<"$out"
-  sleep 3  # let the start-up settle before the idle sample
-  hz=$(getconf CLK_TCK)
-  t0=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-  sleep 10
-  t1=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-  cpu=$(awk -v d=$(( t1 - t0 )) -v hz="$hz" 'BEGIN {printf "%.2f", 100 * d / hz / 10}')
+  read -r pid rest <<<"$out"
+  sleep 3
+  w0=${EPOCHREALTIME/[.,]/}
+  t0=$(cpu_ns "$pid")
+  sleep "$idle_seconds"
+  t1=$(cpu_ns "$pid")
+  w1=${EPOCHREALTIME/[.,]/}
+  cpu=$(awk -v d=$((t1 - t0)) -v w=$((w1 - w0)) 'BEGIN {printf "%.2f", 100 * d / (w * 1000)}')
   peak=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
   stop "$pid"
   echo "$peak $cpu"
 }
 
+# Order statistics of the numbers on standard input: "median min max".
+stats() { sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)], a[1], a[NR]}'; }
+median() { stats | cut -d' ' -f1; }
+column() { awk -v c="$1" '{print $c}'; }
+# "median (min–max)" of column $1 of the lines on standard input.
+spread() { column "$1" | stats | awk '{printf "%s (%s-%s)", $1, $2, $3}'; }
+
 cd "$deck"
 # The load of the machine while measuring, for reading the figures.
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
-# One unmeasured start of each fills the page cache for both alike; then the
-# runs alternate, so a change in the machine's load falls on both.
+echo "program: $program"
+# One unmeasured start of each fills the page cache for both alike.
 one_start baseline "$baseline" >/dev/null
 one_start ovlanta "$program" >/dev/null
-declare -A paint_ms map_ms peak_kb
 ok=1
 for ratio in 1 2; do
   export QT_SCALE_FACTOR=$ratio
-  base_runs=() prog_runs=()
+  pairs=$(mktemp -p "$logs")
   for _ in $(seq "$runs"); do
-    base_runs+=("$(one_start baseline "$baseline")")
-    prog_runs+=("$(one_start ovlanta "$program")")
+    b=$(one_start baseline "$baseline")
+    p=$(one_start ovlanta "$program")
+    echo "$b $p" >>"$pairs"
   done
-  for who in baseline ovlanta; do
-    if [ "$who" = baseline ]; then list=("${base_runs[@]}"); else list=("${prog_runs[@]}"); fi
-    map_ms[$who,$ratio]=$(printf '%s\n' "${list[@]}" | column 1 | median)
-    paint_ms[$who,$ratio]=$(printf '%s\n' "${list[@]}" | column 2 | median)
-    echo "ratio $ratio, $who runs (map/first frame ms): $(printf '%s\n' "${list[@]}" | tr ' ' / | tr '\n' ' ')"
+  # Columns: baseline map frame cpu, ovlanta map frame cpu.
+  echo "ratio $ratio, start-up over $runs runs each, median (min-max):"
+  echo "  baseline: mapped $(spread 1 <"$pairs") ms, first complete frame $(spread 2 <"$pairs") ms, CPU by then $(spread 3 <"$pairs") ms"
+  echo "  ovlanta:  mapped $(spread 4 <"$pairs") ms, first complete frame $(spread 5 <"$pairs") ms, CPU by then $(spread 6 <"$pairs") ms"
+  frame_ratio=$(awk '{printf "%.3f\n", $5 / $2}' "$pairs" | stats)
+  cpu_ratio=$(awk '{printf "%.3f\n", ($3 > 0 ? $6 / $3 : 0)}' "$pairs" | stats)
+  echo "  ovlanta/baseline per pair, median (min-max): frame $(awk '{printf "%s (%s-%s)", $1, $2, $3}' <<<"$frame_ratio"), CPU $(awk '{printf "%s (%s-%s)", $1, $2, $3}' <<<"$cpu_ratio")"
+
+  idle=$(mktemp -p "$logs")
+  for _ in $(seq "$samples"); do
+    echo "$(idle_sample baseline "$baseline") $(idle_sample ovlanta "$program")" >>"$idle"
   done
-  read -r peak_kb[baseline,$ratio] base_cpu < <(idle_sample baseline "$baseline")
-  read -r peak_kb[ovlanta,$ratio] prog_cpu < <(idle_sample ovlanta "$program")
-  echo "ratio $ratio: start-up to first frame (median of $runs): baseline ${paint_ms[baseline,$ratio]} ms, ovlanta ${paint_ms[ovlanta,$ratio]} ms (mapped at ${map_ms[baseline,$ratio]} / ${map_ms[ovlanta,$ratio]} ms)"
-  awk -v b="${peak_kb[baseline,$ratio]}" -v p="${peak_kb[ovlanta,$ratio]}" -v r="$ratio" 'BEGIN {
-    printf "ratio %s: peak memory baseline %.1f MB, ovlanta %.1f MB, difference %.1f MB\n", r, b / 1024, p / 1024, (p - b) / 1024 }'
-  echo "ratio $ratio: idle CPU over 10 s: baseline $base_cpu %, ovlanta $prog_cpu %"
-  # The limits hold at every ratio: start-up within 1.2 times the bare window,
-  # at most 8 MB more memory, under 1 % CPU when idle.
-  awk -v bm="${paint_ms[baseline,$ratio]}" -v pm="${paint_ms[ovlanta,$ratio]}" \
-      -v bk="${peak_kb[baseline,$ratio]}" -v pk="${peak_kb[ovlanta,$ratio]}" -v pc="$prog_cpu" \
-      'BEGIN { exit !((pm <= 1.2 * bm) && (pk - bk <= 8 * 1024) && (pc < 1)) }' || ok=0
+  # Columns: baseline peak cpu, ovlanta peak cpu.
+  base_kb=$(column 1 <"$idle" | median)
+  prog_kb=$(column 3 <"$idle" | median)
+  base_cpu=$(column 2 <"$idle" | median)
+  prog_cpu=$(column 4 <"$idle" | median)
+  awk -v b="$base_kb" -v p="$prog_kb" -v r="$ratio" -v n="$samples" 'BEGIN {
+    printf "ratio %s: peak memory (median of %s): baseline %.1f MB, ovlanta %.1f MB, difference %.1f MB\n", r, n, b / 1024, p / 1024, (p - b) / 1024 }'
+  echo "ratio $ratio: idle CPU over ${idle_seconds} s, $samples samples, median (min-max): baseline $(spread 2 <"$idle") %, ovlanta $(spread 4 <"$idle") %"
+  # The limits, at every ratio: start-up within 1.2 times the bare window's
+  # (the median of the paired ratios), at most 8 MB more memory, and idle
+  # CPU less than 1 % above what the bare window with the same playing
+  # candle costs on the same server.
+  awk -v fr="${frame_ratio%% *}" -v bk="$base_kb" -v pk="$prog_kb" -v bc="$base_cpu" -v pc="$prog_cpu" \
+      'BEGIN { exit !((fr <= 1.2) && (pk - bk <= 8 * 1024) && (pc - bc < 1)) }' || ok=0
 done
 unset QT_SCALE_FACTOR
 
+limits="start-up ratio 1.20, memory +8 MB, idle CPU +1 % over the bare window"
 if [ "$ok" -eq 1 ]; then
-  echo "bench-ui: within limits (start-up ratio 1.20, memory +8 MB, idle CPU 1 %)"
+  echo "bench-ui: within limits ($limits)"
 else
-  echo "bench-ui: OUTSIDE limits (start-up ratio 1.20, memory +8 MB, idle CPU 1 %)"
+  echo "bench-ui: OUTSIDE limits ($limits)"
   exit 1
 fi

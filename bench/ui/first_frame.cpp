@@ -1,43 +1,46 @@
-// Start-up timer for scripts/bench-ui.sh: starts a program on the X display
-// and measures the milliseconds until its window is mapped and until that
-// window first shows painted content. A program can map an empty window long
-// before it paints, so the map alone says little.
+// Start-up timer for scripts/bench-ui.sh: measures the milliseconds from a
+// program's start until its window is mapped and until its first complete
+// frame, and the CPU time the program had used by then.
 //
-// It blocks on the X connection instead of polling: MapNotify on the root
-// window tells when the program's window (by _NET_WM_PID) appears, and the
-// DAMAGE extension tells each time its contents change; only then are the
-// window's pixels read, and the first frame is the first that is not a blank
-// background (a handful of colours at most, such as the root's weave).
+// The first complete frame is the moment the program's own drawing has
+// covered every pixel of its window at least once. DAMAGE reports each
+// rectangle drawn into the window; the rectangles are added up from the map
+// on, and the frame is stamped as the event that completes the cover arrives.
+// Nothing is read back from the window, so the timer never competes with the
+// paint it times, and what lies beneath the window cannot pass for a paint.
+// The damage object is made when the window is created, before it can be
+// mapped, so no drawing is missed. This relies on the window having no
+// background the server paints itself at the map; Qt's windows have none.
 //
 // The caller starts the program itself (so it stays the program's parent)
 // and starts this helper right after, passing the program's pid and the
 // wall-clock time of its start:
 //   usage: ovlanta_first_frame PID START_MICROSECONDS_SINCE_EPOCH
-//   prints "MAP_MS PAINT_MS"; exit status 1 when the program ends first.
+//   prints "MAP_MS FRAME_MS CPU_MS"; exit status 1 when the program ends
+//   first or shows no complete frame within a minute.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
+#include <dirent.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
+#include <map>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 namespace {
 
 using Clock = std::chrono::system_clock;
 
-// Fewer distinct colours than this in the window means nothing is drawn yet.
-constexpr std::size_t kPaintedColours = 8;
 constexpr auto kTimeout = std::chrono::seconds(60);
 
 int IgnoreXErrors(Display*, XErrorEvent*) {
-    return 0;  // a window that goes away while being read is not a failure
+    return 0;  // a window that goes away while being watched is not a failure
 }
 
 long WindowPid(Display* dpy, Window w) {
@@ -55,26 +58,6 @@ long WindowPid(Display* dpy, Window w) {
     return pid;
 }
 
-// Samples a grid of the window's pixels and counts their colours.
-bool Painted(Display* dpy, Window w) {
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(dpy, w, &attributes) || attributes.map_state != IsViewable)
-        return false;
-    const auto destroy = [](XImage* i) { XDestroyImage(i); };
-    std::unique_ptr<XImage, decltype(destroy)> image(
-        XGetImage(dpy, w, 0, 0, static_cast<unsigned>(attributes.width),
-                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap),
-        destroy);
-    if (!image) return false;
-    std::unordered_set<unsigned long> colours;
-    for (int y = 0; y < attributes.height; y += 3)
-        for (int x = 0; x < attributes.width; x += 3) {
-            colours.insert(XGetPixel(image.get(), x, y));
-            if (colours.size() >= kPaintedColours) return true;
-        }
-    return false;
-}
-
 // Gone, or a zombie its parent has not reaped yet.
 bool Running(long pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -84,20 +67,21 @@ bool Running(long pid) {
     return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] != 'Z';
 }
 
-// A mapped top-level window of pid that exists already, or None.
-Window FindMapped(Display* dpy, long pid) {
-    Window root = None, parent = None, *children = nullptr;
-    unsigned count = 0;
-    Window found = None;
-    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return None;
-    for (unsigned i = 0; i < count && found == None; ++i) {
-        XWindowAttributes attributes{};
-        if (XGetWindowAttributes(dpy, children[i], &attributes) &&
-            attributes.map_state == IsViewable && WindowPid(dpy, children[i]) == pid)
-            found = children[i];
+// CPU time of every thread of pid so far, in nanoseconds (the scheduler's
+// own count, finer than the clock ticks of /proc/PID/stat).
+long long CpuNs(long pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    long long total = 0;
+    if (DIR* dir = opendir(tasks.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.') continue;
+            std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
+            long long ns = 0;
+            if (schedstat >> ns) total += ns;
+        }
+        closedir(dir);
     }
-    if (children) XFree(children);
-    return found;
+    return total;
 }
 
 long Ms(Clock::time_point from, Clock::time_point to) {
@@ -105,6 +89,33 @@ long Ms(Clock::time_point from, Clock::time_point to) {
                std::chrono::duration_cast<std::chrono::microseconds>(to - from).count() + 500) /
            1000;
 }
+
+// Which pixels of a window have been drawn since its map.
+class Cover {
+  public:
+    void Reset(int width, int height) {
+        width_ = width;
+        height_ = height;
+        drawn_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        left_ = drawn_.size();
+    }
+    void Add(int x, int y, int w, int h) {
+        const int x1 = std::min(x + w, width_), y1 = std::min(y + h, height_);
+        for (int row = std::max(y, 0); row < y1; ++row)
+            for (int col = std::max(x, 0); col < x1; ++col) {
+                auto& pixel = drawn_[static_cast<std::size_t>(row) * width_ + col];
+                left_ -= pixel == 0;
+                pixel = 1;
+            }
+    }
+    bool SizeIs(int width, int height) const { return width == width_ && height == height_; }
+    bool Complete() const { return width_ > 0 && left_ == 0; }
+
+  private:
+    int width_ = 0, height_ = 0;
+    std::vector<unsigned char> drawn_;
+    std::size_t left_ = 0;
+};
 
 }  // namespace
 
@@ -126,54 +137,96 @@ int main(int argc, char** argv) {
         return 2;
     }
     XSetErrorHandler(IgnoreXErrors);
-    XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+    const Window root = DefaultRootWindow(dpy);
+    XSelectInput(dpy, root, SubstructureNotifyMask);
     XSync(dpy, False);
 
+    // A damage object on every top-level window, made as the window is created.
+    std::map<Window, Damage> damages;
+    const auto track = [&](Window w) {
+        if (!damages.count(w)) damages[w] = XDamageCreate(dpy, w, XDamageReportRawRectangles);
+    };
     Window window = None;
     Clock::time_point mapped{};
-    auto watch = [&](Window w) {
+    Cover cover;
+    const auto watch = [&](Window w) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(dpy, w, &attributes)) return;
         window = w;
         mapped = Clock::now();
-        XDamageCreate(dpy, window, XDamageReportNonEmpty);
-        XSync(dpy, False);
+        cover.Reset(attributes.width, attributes.height);
     };
-    // On a loaded machine the program may have mapped before this helper listened.
-    if (const Window early = FindMapped(dpy, pid); early != None) watch(early);
-
-    const auto deadline = Clock::now() + kTimeout;
-    while (Clock::now() < deadline) {
-        // Also right after the map: the first paint may have beaten the damage object.
-        if (window != None && Painted(dpy, window)) {
-            std::printf("%ld %ld\n", Ms(start, mapped), Ms(start, Clock::now()));
-            return 0;
-        }
-        bool changed = false;
-        while (!changed) {
-            if (XPending(dpy) == 0) {
-                pollfd fd{ConnectionNumber(dpy), POLLIN, 0};
-                poll(&fd, 1, 100);  // wakes at least every 100 ms to notice the program ending
-                if (!Running(pid)) {
-                    std::fprintf(stderr, "first_frame: process %ld ended before its first frame\n",
-                                 pid);
+    {
+        // On a loaded machine the program may have made, or even mapped, its
+        // window before this helper listened; a window mapped already has its
+        // first paint in doubt, so the run is refused rather than guessed.
+        Window parent = None, *children = nullptr;
+        unsigned count = 0;
+        Window r = None;
+        if (XQueryTree(dpy, root, &r, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) {
+                if (WindowPid(dpy, children[i]) != pid) continue;
+                XWindowAttributes attributes{};
+                if (XGetWindowAttributes(dpy, children[i], &attributes) &&
+                    attributes.map_state != IsUnmapped) {
+                    std::fprintf(stderr, "first_frame: the window was mapped before the timer\n");
                     return 1;
                 }
-                if (Clock::now() >= deadline) break;
-                continue;
+                track(children[i]);
             }
-            XEvent event;
-            XNextEvent(dpy, &event);
-            if (event.type == MapNotify && window == None &&
-                WindowPid(dpy, event.xmap.window) == pid) {
-                watch(event.xmap.window);
-                changed = true;
-            } else if (event.type == damageEvent + XDamageNotify) {
-                XDamageSubtract(dpy, reinterpret_cast<XDamageNotifyEvent*>(&event)->damage, None,
-                                None);
-                changed = true;
+            if (children) XFree(children);
+        }
+        XSync(dpy, False);
+    }
+
+    // OVLANTA_FIRST_FRAME_TRACE=1 lists the rectangles, to see how a program paints.
+    const bool trace = std::getenv("OVLANTA_FIRST_FRAME_TRACE") != nullptr;
+    const auto deadline = Clock::now() + kTimeout;
+    while (Clock::now() < deadline) {
+        if (XPending(dpy) == 0) {
+            pollfd fd{ConnectionNumber(dpy), POLLIN, 0};
+            poll(&fd, 1, 100);  // wakes at least every 100 ms to notice the program ending
+            if (!Running(pid)) {
+                std::fprintf(stderr, "first_frame: process %ld ended before its first frame\n",
+                             pid);
+                return 1;
+            }
+            continue;
+        }
+        XEvent event;
+        XNextEvent(dpy, &event);
+        if (event.type == CreateNotify && event.xcreatewindow.parent == root) {
+            track(event.xcreatewindow.window);
+            XSync(dpy, False);
+        } else if (event.type == MapNotify && window == None &&
+                   WindowPid(dpy, event.xmap.window) == pid) {
+            if (!damages.count(event.xmap.window)) {
+                std::fprintf(stderr, "first_frame: the window was made before the timer\n");
+                return 1;
+            }
+            watch(event.xmap.window);
+        } else if (event.type == ConfigureNotify && event.xconfigure.window == window &&
+                   !cover.SizeIs(event.xconfigure.width, event.xconfigure.height)) {
+            // A resize after the map: the frame must cover the new size.
+            cover.Reset(event.xconfigure.width, event.xconfigure.height);
+        } else if (event.type == damageEvent + XDamageNotify) {
+            const auto& damage = *reinterpret_cast<XDamageNotifyEvent*>(&event);
+            if (damage.drawable != window) continue;
+            cover.Add(damage.area.x, damage.area.y, damage.area.width, damage.area.height);
+            if (trace)
+                std::fprintf(stderr, "first_frame: +%ld ms damage %dx%d at %d,%d\n",
+                             Ms(mapped, Clock::now()), damage.area.width, damage.area.height,
+                             damage.area.x, damage.area.y);
+            if (cover.Complete()) {
+                const auto frame = Clock::now();
+                const long long cpu = CpuNs(pid);
+                std::printf("%ld %ld %lld\n", Ms(start, mapped), Ms(start, frame),
+                            (cpu + 500000) / 1000000);
+                return 0;
             }
         }
     }
-    std::fprintf(stderr, "first_frame: no painted window within %lld s\n",
+    std::fprintf(stderr, "first_frame: no complete frame within %lld s\n",
                  static_cast<long long>(kTimeout.count()));
     return 1;
 }

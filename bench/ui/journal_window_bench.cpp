@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     }
     const sqlite3_int64 heapBefore = sqlite3_memory_used();
 
-    test::DeckDir deck;
+    test::TempDeck deck;
     std::vector<Timing> opens;
     std::vector<Timing> keys;
     double rssGrowth = 0;

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         "device pixel ratio from QT_SCALE_FACTOR=%s\n",
         qgetenv("QT_SCALE_FACTOR").isEmpty() ? "1" : qgetenv("QT_SCALE_FACTOR").constData());
     {
-        test::DeckDir deck;
+        test::TempDeck deck;
         std::unique_ptr<test::Program> p;
         Timed("bare window, start-up", [&] { p = std::make_unique<test::Program>(); });
         const double bare = StatusMb("VmRSS:");
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
                     StatusMb("VmRSS:") - bare);
     }
     {
-        test::DeckDir deck;
+        test::TempDeck deck;
         {
             std::vector<std::uint8_t> back;
             std::string reason;
@@ -112,12 +112,12 @@ int main(int argc, char** argv) {
         std::printf("  peak %.1f MB resident\n", StatusMb("VmHWM:"));
     }
     {
-        test::DeckDir deck;
+        test::TempDeck deck;
         DistinctFaces(JpegScanBomb(1024, 1024, 63));
         DeckShownThrice("22 faces 1024x1024 of 64 scans");
     }
     {
-        test::DeckDir deck;
+        test::TempDeck deck;
         DistinctFaces(JpegScanBomb(600, 1088, 15));
         DeckShownThrice("22 faces 600x1088 of 16 scans");
     }

@@ -83,14 +83,16 @@ class HelpProcessTest : public QObject {
     void aViewerOverItsMemoryLimitIsReported();
 
   private:
-    QString Deck(const char* file) const { return deck_->Path() + QStringLiteral("/Help/") + file; }
+    QString Deck(const char* file) const {
+        return DeckPath(*deck_) + QStringLiteral("/Help/") + file;
+    }
     // Opens the document of a help menu item and waits for its window.
     void OpenAndWait(const char* item);
     // One Start and Stop on the main window; the reading grows by a card.
     void DrawCard();
 
     QTemporaryDir fixtures_;
-    std::unique_ptr<DeckDir> deck_;
+    std::unique_ptr<TempDeck> deck_;
     std::unique_ptr<Program> program_;
     std::unique_ptr<QSignalSpy> shown_;
 };
@@ -106,7 +108,7 @@ void HelpProcessTest::initTestCase() {
 }
 
 void HelpProcessTest::init() {
-    deck_ = std::make_unique<DeckDir>();
+    deck_ = std::make_unique<TempDeck>();
     for (const char* file : {"help.chm", "azbuka_taro.chm"}) {
         QFile::remove(Deck(file));
         QVERIFY(QFile::copy(fixtures_.filePath(QString::fromLatin1(file)), Deck(file)));

@@ -130,11 +130,13 @@ class HelpWindowTest : public QObject {
     void hostilePagesStayWithinTheirLimits();
 
   private:
-    QString Deck(const char* file) const { return deck_->Path() + QStringLiteral("/Help/") + file; }
+    QString Deck(const char* file) const {
+        return DeckPath(*deck_) + QStringLiteral("/Help/") + file;
+    }
     HelpWindow* OpenFromMenu(const char* item);
 
     QTemporaryDir fixtures_;
-    std::unique_ptr<DeckDir> deck_;
+    std::unique_ptr<TempDeck> deck_;
     std::unique_ptr<Program> program_;
 };
 
@@ -196,7 +198,7 @@ void HelpWindowTest::initTestCase() {
 }
 
 void HelpWindowTest::init() {
-    deck_ = std::make_unique<DeckDir>();
+    deck_ = std::make_unique<TempDeck>();
     // The deck's stand-in documents give way to the compiled ones; rasklad.chm
     // is not in the test deck at all.
     for (const Document& d : kDocuments) {

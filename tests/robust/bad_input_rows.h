@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/robust/deck.h"
+#include "tests/harness/temp_deck.h"
 
 namespace ovlanta::robust {
+
+using test::TempDeck;
 
 // Which deck files a row breaks: all of a kind, so whichever card is drawn meets it.
 enum class Target { SmallFaces, LargeFaces, SmallBack, Type9Texts };

@@ -20,9 +20,9 @@
 
 #include "deckformat/card_files.h"
 #include "engine/reading.h"
+#include "tests/harness/temp_deck.h"
 #include "tests/harness/window_harness.h"
 #include "tests/robust/bad_input_rows.h"
-#include "tests/robust/deck.h"
 #include "tests/robust/window_checks.h"
 #include "ui/Main.h"
 #include "ui/app_info.h"
@@ -124,7 +124,7 @@ TEST_P(BadInput, ReportsGoesOnAndDrawsAgain) {
         const bool faceShown = row.target != Target::SmallFaces;
         EXPECT_TRUE(SameColour(placeColour, TempDeck::ColourOf(faceShown ? d.card : 0)))
             << "place " << d.place << " shows " << std::hex << placeColour;
-        EXPECT_TRUE(SameColour(CentreColour(w, 23), TempDeck::ColourOf(0)))
+        EXPECT_TRUE(SameColour(CentreColour(w, 23), TempDeck::LargeBackColour()))
             << "the large back stays";
         if (row.target == Target::LargeFaces)
             EXPECT_TRUE(

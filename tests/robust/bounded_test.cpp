@@ -18,8 +18,8 @@
 #include "deckformat/text_file.h"
 #include "engine/reading.h"
 #include "media/jpeg_decode.h"
+#include "tests/harness/temp_deck.h"
 #include "tests/harness/window_harness.h"
-#include "tests/robust/deck.h"
 #include "tools/jpeg_scan_bomb.h"
 #include "ui/Main.h"
 #include "ui/app_info.h"
@@ -32,6 +32,9 @@
 #endif
 
 namespace ovlanta::robust {
+
+using test::TempDeck;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "deckformat/path_lookup.h"
+#include "tests/harness/temp_deck.h"
 #include "tests/robust/bad_input_rows.h"
-#include "tests/robust/deck.h"
 #include "tools/check_deck/deck_check.h"
 
 namespace ovlanta::robust {

@@ -7,13 +7,16 @@
 #include <functional>
 
 #include "deckformat/card_files.h"
+#include "tests/harness/temp_deck.h"
 #include "tests/harness/window_harness.h"
 #include "tests/robust/bad_files.h"
-#include "tests/robust/deck.h"
 #include "tools/avi_writer.h"
 #include "ui/Main.h"
 
 namespace ovlanta::robust {
+
+using test::TempDeck;
+
 namespace {
 
 using test::Program;

@@ -12,12 +12,15 @@
 #include <algorithm>
 
 #include "deckformat/card_files.h"
+#include "tests/harness/temp_deck.h"
 #include "tests/harness/window_harness.h"
-#include "tests/robust/deck.h"
 #include "tests/robust/window_checks.h"
 #include "ui/Main.h"
 
 namespace ovlanta::robust {
+
+using test::TempDeck;
+
 namespace {
 
 int Drawn(const SpreadState& s) {

@@ -15,12 +15,15 @@
 #include <string>
 
 #include "deckformat/card_files.h"
+#include "tests/harness/temp_deck.h"
 #include "tests/harness/window_harness.h"
-#include "tests/robust/deck.h"
 #include "tests/robust/window_checks.h"
 #include "ui/Main.h"
 
 namespace ovlanta::robust {
+
+using test::TempDeck;
+
 namespace {
 
 #ifdef __SANITIZE_ADDRESS__
@@ -96,7 +99,7 @@ TEST(Stress, RandomCommandsKeepTheSpreadConsistent) {
                     ++draws;
                     if (s.DrawCount == kCardCount) ++fullSpreads;
                     // The large picture shows the card the reading begins with.
-                    const std::string head = "." + std::string("card ");
+                    const std::string head = "." + std::string(test::kTextLineHead);
                     const auto at = s.ReadingHistory.find(head);
                     ASSERT_NE(at, std::string::npos);
                     const int card = std::atoi(s.ReadingHistory.c_str() + at + head.size());

@@ -16,14 +16,17 @@
 #include <string>
 
 #include "deckformat/card_files.h"
+#include "tests/harness/temp_deck.h"
 #include "tests/harness/window_harness.h"
-#include "tests/robust/deck.h"
 #include "tests/robust/window_checks.h"
 #include "ui/Main.h"
 
 namespace fs = std::filesystem;
 
 namespace ovlanta::robust {
+
+using test::TempDeck;
+
 namespace {
 
 struct Entry {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/harness/window_harness.h"
+#include "tests/ui/program_fixture.h"
 #include "tests/ui/test_deck.h"
 #include "ui/app_info.h"
 #include "ui/help_open.h"
@@ -23,30 +24,21 @@
 using namespace ovlanta;
 using namespace ovlanta::test;
 
-class AboutHelpTest : public QObject {
+class AboutHelpTest : public ProgramTest {
     Q_OBJECT
 
-  private slots:
-    void init() {
-        deck_ = std::make_unique<DeckDir>();
-        program_ = std::make_unique<Program>();
+  protected:
+    void Prepare() override {
         // The desktop's road: a CHM application is installed.
         program_->Desktop().chmViewer = true;
     }
-    void cleanup() {
-        program_.reset();
-        deck_.reset();
-    }
 
+  private slots:
     void aboutOpensOnOkAndLeavesTheSpreadAlone();
     void aboutLinksOpenTheirPages();
     void helpItemsOpenTheirDocuments_data();
     void helpItemsOpenTheirDocuments();
     void f1OnAHighlightedMenuItemOpensTheHelpFile();
-
-  private:
-    std::unique_ptr<DeckDir> deck_;
-    std::unique_ptr<Program> program_;
 };
 
 void AboutHelpTest::aboutOpensOnOkAndLeavesTheSpreadAlone() {
@@ -167,7 +159,7 @@ void AboutHelpTest::helpItemsOpenTheirDocuments() {
     MenuItem(program_->W(), qPrintable(item))->trigger();
     const std::vector<QString>& asked = program_->Desktop().helpDocuments;
     QCOMPARE(asked.size(), std::size_t{1});
-    QCOMPARE(asked[0], deck_->Path() + QLatin1Char('/') + file);
+    QCOMPARE(asked[0], DeckPath() + QLatin1Char('/') + file);
     QVERIFY(program_->Desktop().urls.empty());
     for (QWidget* top : QApplication::topLevelWidgets())
         QVERIFY2(top == &program_->W() || !top->isVisible(), qPrintable(top->objectName()));
@@ -189,7 +181,7 @@ void AboutHelpTest::f1OnAHighlightedMenuItemOpensTheHelpFile() {
     menu->setActiveAction(MenuItem(w, "N6"));
     QTest::keyClick(menu, Qt::Key_F1);
     QCOMPARE(asked.size(), std::size_t{1});
-    QCOMPARE(asked[0], deck_->Path() + QStringLiteral("/Help/hlp.chm"));
+    QCOMPARE(asked[0], DeckPath() + QStringLiteral("/Help/hlp.chm"));
     // F1 neither chose the item nor closed the menu.
     QVERIFY(!MenuItem(w, "N6")->isChecked());
     menu->close();

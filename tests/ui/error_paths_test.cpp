@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "deckformat/card_files.h"
 #include "tests/harness/window_harness.h"
 #include "tests/ui/test_deck.h"
 
@@ -40,13 +41,12 @@ class ErrorPathsTest : public QObject {
     void missingCandleStopsTheWindowBeingBuilt();
 
   private:
-    std::unique_ptr<DeckDir> deck_;
+    std::unique_ptr<TempDeck> deck_;
 };
 
 void ErrorPathsTest::missingTextShowsABoxThatLeavesTheWindowFree() {
-    deck_ = std::make_unique<DeckDir>();
-    for (int card = 1; card <= 22; ++card)
-        deck_->Remove(QStringLiteral("text/txt_%1_6.txt").arg(card));
+    deck_ = std::make_unique<TempDeck>();
+    for (int card = 1; card <= 22; ++card) deck_->Remove(TextFileName(kTextPrefix, card, 6));
     // Real boxes: what the user sees.
     Program p(std::chrono::milliseconds{0}, Boxes::Real);
     Tmainw& w = p.W();
@@ -125,8 +125,8 @@ void ErrorPathsTest::missingTextShowsABoxThatLeavesTheWindowFree() {
 }
 
 void ErrorPathsTest::missingLargePictureIsReportedAndTheProgramGoesOn() {
-    deck_ = std::make_unique<DeckDir>();
-    for (int card = 1; card <= 22; ++card) deck_->Remove(QStringLiteral("card/%1.jpg").arg(card));
+    deck_ = std::make_unique<TempDeck>();
+    for (int card = 1; card <= 22; ++card) deck_->Remove(LargeFaceName(card));
     // Real boxes: the report blocks the command's handler until answered.
     Program p(std::chrono::milliseconds{0}, Boxes::Real);
     Tmainw& w = p.W();
@@ -155,7 +155,7 @@ void ErrorPathsTest::missingLargePictureIsReportedAndTheProgramGoesOn() {
         report->text(),
         QStringLiteral("Не удаётся показать картинку «card/%1.jpg»: файл не найден.").arg(card));
     QCOMPARE(report->informativeText(),
-             QDir(deck_->Path()).absoluteFilePath(QStringLiteral("card/%1.jpg").arg(card)));
+             QDir(DeckPath(*deck_)).absoluteFilePath(QStringLiteral("card/%1.jpg").arg(card)));
     QTest::mouseClick(report->button(QMessageBox::Ok), Qt::LeftButton);
     QTRY_VERIFY(MessageBoxesUp().empty());
     // The draw got as far as the reading; the large picture stays the back and
@@ -167,7 +167,7 @@ void ErrorPathsTest::missingLargePictureIsReportedAndTheProgramGoesOn() {
     QVERIFY(Button(w, "BtnStop")->isEnabled());
 
     // Once the pictures are back, the program carries on with the next draw.
-    WriteDeck(deck_->Path());
+    WriteDeck(deck_->Root());
     Click(Button(w, "BtnStop"));
     QCOMPARE(CardsOnTable(w), 2);
     const int large = Classify(w.findChild<QLabel*>("Image23"));
@@ -178,8 +178,8 @@ void ErrorPathsTest::missingLargePictureIsReportedAndTheProgramGoesOn() {
 }
 
 void ErrorPathsTest::missingBackDuringCreationStillOpensTheWindow() {
-    deck_ = std::make_unique<DeckDir>();
-    deck_->Remove(QStringLiteral("card/0000.jpg"));
+    deck_ = std::make_unique<TempDeck>();
+    deck_->Remove(kSmallBackFile);
     Program p;
     Tmainw& w = p.W();
     const std::vector<SeenBox> boxes = p.TakeBoxes();
@@ -202,7 +202,7 @@ void ErrorPathsTest::missingBackDuringCreationStillOpensTheWindow() {
 }
 
 void ErrorPathsTest::missingCandleStopsTheWindowBeingBuilt() {
-    deck_ = std::make_unique<DeckDir>(false);
+    deck_ = std::make_unique<TempDeck>(Candle::Missing);
     // The window itself throws, and shows nothing.
     bool thrown = false;
     try {
@@ -225,8 +225,8 @@ void ErrorPathsTest::missingCandleStopsTheWindowBeingBuilt() {
         QCOMPARE(boxes[0].title, QStringLiteral("Application Error"));
         QCOMPARE(boxes[0].text, QStringLiteral("Cannot open AVI"));
         // Below it, in Russian, where it looked and that the deck comes from the current folder.
-        QCOMPARE(boxes[0].informativeText, ClipMissingDetail(deck_->Path()));
-        QVERIFY(boxes[0].informativeText.contains(QDir::toNativeSeparators(deck_->Path())));
+        QCOMPARE(boxes[0].informativeText, ClipMissingDetail(DeckPath(*deck_)));
+        QVERIFY(boxes[0].informativeText.contains(QDir::toNativeSeparators(DeckPath(*deck_))));
         QVERIFY(boxes[0].informativeText.contains(QStringLiteral("svecha.avi")));
         QVERIFY(boxes[0].informativeText.contains(QStringLiteral("из текущей папки")));
         QCOMPARE(boxes[0].icon, QMessageBox::Critical);

@@ -14,8 +14,6 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
@@ -24,6 +22,7 @@
 #include "deckformat/card_files.h"
 #include "tests/harness/window_harness.h"
 #include "tests/ui/journal_support.h"
+#include "tests/ui/program_fixture.h"
 #include "tests/ui/test_deck.h"
 #include "ui/card_chart.h"
 #include "ui/journal_list_model.h"
@@ -78,21 +77,13 @@ class ReadOnlyFolder {
 
 }  // namespace
 
-class JournalFilesTest : public QObject {
+class JournalFilesTest : public ProgramTest {
     Q_OBJECT
 
-  private slots:
-    void init() {
-        home_ = std::make_unique<DataHome>();
-        deck_ = std::make_unique<DeckDir>();
-        program_ = std::make_unique<Program>();
-    }
-    void cleanup() {
-        program_.reset();
-        deck_.reset();
-        home_.reset();
-    }
+  public:
+    JournalFilesTest() : ProgramTest(DataFolder::Fresh) {}
 
+  private slots:
     void backupRoundTripsToAnotherMachine();
     void exportSelectionHoldsEveryEntry();
     void printAnEntryFromTheJournal();
@@ -101,11 +92,6 @@ class JournalFilesTest : public QObject {
     void backupOfAnEmptyJournal();
     void storageFailuresKeepTheReading_data();
     void storageFailuresKeepTheReading();
-
-  private:
-    std::unique_ptr<DataHome> home_;
-    std::unique_ptr<DeckDir> deck_;
-    std::unique_ptr<Program> program_;
 };
 
 void JournalFilesTest::backupRoundTripsToAnotherMachine() {
@@ -117,7 +103,7 @@ void JournalFilesTest::backupRoundTripsToAnotherMachine() {
     SaveReading(program_->W(), QStringLiteral("Дом"));
     const auto original = EntriesIn(home_->JournalFile());
     QCOMPARE(original.size(), std::size_t{2});
-    const QString backup = deck_->Path() + QStringLiteral("/копия.json");
+    const QString backup = DeckPath() + QStringLiteral("/копия.json");
     ChooseFile(OpenJournal(program_->W()), "backupExport", backup);
     QVERIFY(QFile::exists(backup));
     QVERIFY(program_->TakeBoxes().empty());
@@ -150,7 +136,7 @@ void JournalFilesTest::backupRoundTripsToAnotherMachine() {
     }
 
     // A damaged backup is refused by name and reason and adds nothing.
-    const QString bad = deck_->Path() + QStringLiteral("/bad.json");
+    const QString bad = DeckPath() + QStringLiteral("/bad.json");
     QFile f(bad);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("{\"entries\": [ {\"uid\": ");
@@ -171,7 +157,7 @@ void JournalFilesTest::exportSelectionHoldsEveryEntry() {
     JournalWindow* j = OpenJournal(program_->W());
     List(j)->selectAll();
     for (const char* name : {"all.html", "all.txt"}) {
-        const QString path = deck_->Path() + QLatin1Char('/') + QString::fromLatin1(name);
+        const QString path = DeckPath() + QLatin1Char('/') + QString::fromLatin1(name);
         OnNextModal([path](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             QVERIFY(dialog);
@@ -206,20 +192,8 @@ void JournalFilesTest::printAnEntryFromTheJournal() {
     SaveTwo(program_->W());
     JournalWindow* j = OpenJournal(program_->W());
     Pick(j, 1);  // the older one
-    const QString pdf = deck_->Path() + QStringLiteral("/entry.pdf");
-    bool previewed = false;
-    OnNextModal([&](QWidget* modal) {
-        auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
-        QVERIFY(preview);
-        previewed = true;
-        QPrinter* printer = preview->printer();
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdf);
-        emit preview->paintRequested(printer);
-        preview->reject();
-    });
-    j->findChild<QPushButton*>("printEntry")->click();
-    QVERIFY(previewed);
+    const QString pdf = DeckPath() + QStringLiteral("/entry.pdf");
+    QVERIFY(PrintThroughPreview(pdf, [j] { j->findChild<QPushButton*>("printEntry")->click(); }));
     const QString text = PdfText(pdf);
     for (const QString& part : {QStringLiteral("старый вопрос"), QStringLiteral("заметка о старом"),
                                 QString::fromStdString(TextLine1(16, 5))})
@@ -247,7 +221,7 @@ void JournalFilesTest::exportFromTheJournalReadsBack() {
     } else {
         Pick(j, 0);  // the newer one
     }
-    const QString path = deck_->Path() + QLatin1Char('/') + file;
+    const QString path = DeckPath() + QLatin1Char('/') + file;
     ChooseFile(j, "exportEntry", path);
     QVERIFY(program_->TakeBoxes().empty());
     QString text;
@@ -279,7 +253,7 @@ void JournalFilesTest::exportFromTheJournalReadsBack() {
 void JournalFilesTest::backupOfAnEmptyJournal() {
     // No journal yet: nothing to copy, said so, and no file is made anywhere.
     JournalWindow* j = OpenJournal(program_->W());
-    const QString backup = deck_->Path() + QStringLiteral("/пусто.json");
+    const QString backup = DeckPath() + QStringLiteral("/пусто.json");
     j->findChild<QPushButton*>("backupExport")->click();
     auto boxes = program_->TakeBoxes();
     QCOMPARE(boxes.size(), std::size_t{1});
@@ -308,16 +282,12 @@ void JournalFilesTest::backupOfAnEmptyJournal() {
 }
 
 void JournalFilesTest::storageFailuresKeepTheReading_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("folder where the file should be") << "folder"
-                                                     << "находится папка";
-    QTest::newRow("damaged file") << "damaged"
-                                  << "повреждён";
-    QTest::newRow("data folder is a file") << "blocked"
-                                           << "Папки для дневника";
-    QTest::newRow("read-only folder") << "readonly"
-                                      << "нельзя записать";
+    FailureTable("kind", {
+                             {"folder where the file should be", "folder", "находится папка"},
+                             {"damaged file", "damaged", "повреждён"},
+                             {"data folder is a file", "blocked", "Папки для дневника"},
+                             {"read-only folder", "readonly", "нельзя записать"},
+                         });
 }
 
 void JournalFilesTest::storageFailuresKeepTheReading() {

@@ -7,8 +7,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -17,6 +15,7 @@
 #include "deckformat/card_files.h"
 #include "tests/harness/window_harness.h"
 #include "tests/ui/journal_support.h"
+#include "tests/ui/program_fixture.h"
 #include "tests/ui/test_deck.h"
 
 using namespace ovlanta;
@@ -40,21 +39,13 @@ std::string Entry5(int number, int card) {
 
 }  // namespace
 
-class JournalMenuTest : public QObject {
+class JournalMenuTest : public ProgramTest {
     Q_OBJECT
 
-  private slots:
-    void init() {
-        home_ = std::make_unique<DataHome>();
-        deck_ = std::make_unique<DeckDir>();
-        program_ = std::make_unique<Program>();
-    }
-    void cleanup() {
-        program_.reset();
-        deck_.reset();
-        home_.reset();
-    }
+  public:
+    JournalMenuTest() : ProgramTest(DataFolder::Fresh) {}
 
+  private slots:
     void itemsSitBetweenShowDeckAndExit();
     void itemsGreyWhenSenseless();
     void handLaidSpreadReadsLikeADrawnOne();
@@ -70,10 +61,6 @@ class JournalMenuTest : public QObject {
   private:
     // Exports the current reading to path through the real file dialog.
     void ExportTo(const QString& path);
-
-    std::unique_ptr<DataHome> home_;
-    std::unique_ptr<DeckDir> deck_;
-    std::unique_ptr<Program> program_;
 };
 
 void JournalMenuTest::ExportTo(const QString& path) {
@@ -260,20 +247,8 @@ void JournalMenuTest::recordingOverAnUnsavedReadingAsksFirst() {
 void JournalMenuTest::printGoesToPaperAsText() {
     Tmainw& w = program_->W();
     LayByHand(w, 5, {7});
-    const QString pdf = deck_->Path() + QStringLiteral("/printed.pdf");
-    bool previewed = false;
-    OnNextModal([&](QWidget* modal) {
-        auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
-        QVERIFY(preview);
-        previewed = true;
-        QPrinter* printer = preview->printer();
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdf);
-        emit preview->paintRequested(printer);
-        preview->reject();
-    });
-    MenuItem(w, "NJournalPrint")->trigger();
-    QVERIFY(previewed);
+    const QString pdf = DeckPath() + QStringLiteral("/printed.pdf");
+    QVERIFY(PrintThroughPreview(pdf, [&w] { MenuItem(w, "NJournalPrint")->trigger(); }));
     const QString text = PdfText(pdf);
     QVERIFY2(text.contains(QString::fromStdString(TextLine1(7, 5))), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Толкование")));
@@ -293,7 +268,7 @@ void JournalMenuTest::exportEachFormatReadsBack() {
     QFETCH(QString, file);
     Tmainw& w = program_->W();
     LayByHand(w, 5, {16, 4});
-    const QString out = QDir(deck_->Path()).filePath(QStringLiteral("out"));
+    const QString out = QDir(DeckPath()).filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(out));
     ExportTo(out + QLatin1Char('/') + file);
     const QString line = QString::fromStdString(TextLine1(4, 5));
@@ -339,12 +314,10 @@ void JournalMenuTest::exportEachFormatReadsBack() {
 }
 
 void JournalMenuTest::exportFailureNamesFileAndReason_data() {
-    QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("folder missing") << "missing/reading.pdf"
-                                    << "папки";
-    QTest::newRow("folder where the file should be") << "taken.pdf"
-                                                     << "папка, а не файл";
+    FailureTable("target", {
+                               {"folder missing", "missing/reading.pdf", "папки"},
+                               {"folder where the file should be", "taken.pdf", "папка, а не файл"},
+                           });
 }
 
 void JournalMenuTest::exportFailureNamesFileAndReason() {
@@ -352,8 +325,8 @@ void JournalMenuTest::exportFailureNamesFileAndReason() {
     QFETCH(QString, reason);
     Tmainw& w = program_->W();
     LayByHand(w, 9, {1});
-    QVERIFY(QDir(deck_->Path()).mkdir(QStringLiteral("taken.pdf")));
-    const QString path = QDir(deck_->Path()).filePath(target);
+    QVERIFY(QDir(DeckPath()).mkdir(QStringLiteral("taken.pdf")));
+    const QString path = QDir(DeckPath()).filePath(target);
     const QString before = Memo(w);
     // The file dialog itself refuses a folder; the write is what is tested here.
     OnNextModal([path](QWidget* modal) {

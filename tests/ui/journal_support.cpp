@@ -9,6 +9,8 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
@@ -166,6 +168,28 @@ QString PdfText(const QString& path) {
             {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
     if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+void FailureTable(const char* setupColumn, std::initializer_list<FailureRow> rows) {
+    QTest::addColumn<QString>(setupColumn);
+    QTest::addColumn<QString>("reason");
+    for (const FailureRow& row : rows) QTest::newRow(row.name) << row.setup << row.reason;
+}
+
+bool PrintThroughPreview(const QString& pdf, const std::function<void()>& print) {
+    bool previewed = false;
+    OnNextModal([&](QWidget* modal) {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
+        if (!preview) return;
+        previewed = true;
+        QPrinter* printer = preview->printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        emit preview->paintRequested(printer);
+        preview->reject();
+    });
+    print();
+    return previewed;
 }
 
 }  // namespace ovlanta::test

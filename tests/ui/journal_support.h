@@ -56,6 +56,19 @@ void ChooseFile(JournalWindow* j, const char* button, const QString& path);
 // Every entry of the journal at path, newest first (empty when none opens).
 std::vector<journal::Entry> EntriesIn(const QString& path);
 
+// A data table of failures: each row's name, what the test sets up (in the
+// column setupColumn) and a part of the reason its report must give ("reason").
+struct FailureRow {
+    const char* name;
+    QString setup;
+    QString reason;
+};
+void FailureTable(const char* setupColumn, std::initializer_list<FailureRow> rows);
+
+// Runs print, which must bring up the print preview; prints what the preview
+// shows into the PDF file pdf and closes it. False when no preview came.
+bool PrintThroughPreview(const QString& pdf, const std::function<void()>& print);
+
 // Types text into a widget as key presses, Cyrillic included.
 void Type(QWidget* widget, const QString& text);
 

@@ -22,6 +22,7 @@
 #include "deckformat/card_files.h"
 #include "tests/harness/window_harness.h"
 #include "tests/ui/journal_support.h"
+#include "tests/ui/program_fixture.h"
 #include "tests/ui/test_deck.h"
 #include "ui/card_chart.h"
 #include "ui/journal_list_model.h"
@@ -30,32 +31,19 @@
 using namespace ovlanta;
 using namespace ovlanta::test;
 
-class JournalWindowTest : public QObject {
+class JournalWindowTest : public ProgramTest {
     Q_OBJECT
 
-  private slots:
-    void init() {
-        home_ = std::make_unique<DataHome>();
-        deck_ = std::make_unique<DeckDir>();
-        program_ = std::make_unique<Program>();
-    }
-    void cleanup() {
-        program_.reset();
-        deck_.reset();
-        home_.reset();
-    }
+  public:
+    JournalWindowTest() : ProgramTest(DataFolder::Fresh) {}
 
+  private slots:
     void saveUpdatesTheSameSpreadAndResetMakesANewEntry();
     void handLaidSpreadIsKeptAsLaid();
     void searchFilterAndChart();
     void deleteWaitsForTheWindowToCloseAndUndoBringsItBack();
     void notesAndQuestionAreKeptAsTyped();
     void longListComesInAsScrolledAndCtrlATakesAll();
-
-  private:
-    std::unique_ptr<DataHome> home_;
-    std::unique_ptr<DeckDir> deck_;
-    std::unique_ptr<Program> program_;
 };
 
 void JournalWindowTest::saveUpdatesTheSameSpreadAndResetMakesANewEntry() {

@@ -19,6 +19,7 @@
 
 #include "deckformat/card_files.h"
 #include "tests/harness/window_harness.h"
+#include "tests/ui/program_fixture.h"
 #include "tests/ui/test_deck.h"
 #include "ui/app_info.h"
 #include "ui/focus_mark.h"
@@ -70,29 +71,16 @@ void RecordEvent(QAccessibleEvent* event) {
 
 }  // namespace
 
-class KeyboardAccessTest : public QObject {
+class KeyboardAccessTest : public ProgramTest {
     Q_OBJECT
 
   private slots:
-    void init() {
-        deck_ = std::make_unique<DeckDir>();
-        program_ = std::make_unique<Program>();
-    }
-    void cleanup() {
-        program_.reset();
-        deck_.reset();
-    }
-
     void wholeReadingIsSpacePressedFortyFourTimes();
     void focusIsMarkedOnEveryControl();
     void memoIsReadWithTheCaretButNotWritten();
     void drawNamesTheCardForAssistiveTechnology();
     void drawIsAnnouncedWhenAssistiveTechnologyListens();
     void aboutLinksWorkFromTheKeyboard();
-
-  private:
-    std::unique_ptr<DeckDir> deck_;
-    std::unique_ptr<Program> program_;
 };
 
 void KeyboardAccessTest::wholeReadingIsSpacePressedFortyFourTimes() {
@@ -174,19 +162,6 @@ void KeyboardAccessTest::memoIsReadWithTheCaretButNotWritten() {
     Press(Qt::Key_Tab);
     QVERIFY(FocusName() != QStringLiteral("MText"));
 }
-
-namespace {
-
-// The place and the card of the latest draw.
-std::pair<int, int> LatestDraw(Tmainw& w) {
-    const int card = Classify(w.findChild<QLabel*>("Image23"));
-    for (int n = 1; n <= 22; ++n)
-        if (Classify(w.findChild<QLabel*>(QStringLiteral("Image%1").arg(n))) == card)
-            return {n, card};
-    return {0, card};
-}
-
-}  // namespace
 
 void KeyboardAccessTest::drawNamesTheCardForAssistiveTechnology() {
     Tmainw& w = program_->W();

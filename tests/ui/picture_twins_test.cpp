@@ -16,6 +16,7 @@
 #include <array>
 #include <vector>
 
+#include "deckformat/card_files.h"
 #include "media/file_bytes.h"
 #include "media/jpeg_decode.h"
 #include "tests/harness/open_watch.h"
@@ -199,12 +200,12 @@ void PictureTwinsTest::drawUsesTheTwinOnlyWhenItFits() {
     const qreal ratio = RatioUnderTest();
     const Drawn expected = ratio > 1 ? atRatio2 : atRatio1;
 
-    DeckDir deck;
-    const Pictures small = WriteTwins(deck.Path(), "0", QSize(75, 136), twin);
-    const Pictures large = WriteTwins(deck.Path(), "", QSize(150, 272), twin);
+    TempDeck deck;
+    const Pictures small = WriteTwins(DeckPath(deck), "0", QSize(75, 136), twin);
+    const Pictures large = WriteTwins(DeckPath(deck), "", QSize(150, 272), twin);
     if (!largeOneX)
-        for (int card = 1; card <= 22; ++card) deck.Remove(QStringLiteral("card/%1.jpg").arg(card));
-    OpenWatch watch(deck.Path() + "/card");
+        for (int card = 1; card <= 22; ++card) deck.Remove(LargeFaceName(card));
+    OpenWatch watch(DeckPath(deck) + "/card");
 
     Program p;
     Tmainw& w = p.W();
@@ -260,9 +261,9 @@ void PictureTwinsTest::drawUsesTheTwinOnlyWhenItFits() {
 
 void PictureTwinsTest::builtinBacksHaveTwinsToo() {
     // Without the deck's backs the window keeps its own, sharp at ratio 2.
-    DeckDir deck;
-    deck.Remove(QStringLiteral("card/0000.jpg"));
-    deck.Remove(QStringLiteral("card/00000.jpg"));
+    TempDeck deck;
+    deck.Remove(kSmallBackFile);
+    deck.Remove(kLargeBackFile);
     Program p;
     Tmainw& w = p.W();
     QCOMPARE(BoxTexts(p).size(), 1);
@@ -297,11 +298,11 @@ void PictureTwinsTest::eachFileIsReadOncePerCommand_data() {
 // at all.
 void PictureTwinsTest::eachFileIsReadOncePerCommand() {
     QFETCH(Twin, twin);
-    DeckDir deck;
-    WriteTwins(deck.Path(), "0", QSize(75, 136), twin);
-    WriteTwins(deck.Path(), "", QSize(150, 272), twin);
-    WriteBackTwins(deck.Path(), twin);
-    OpenWatch watch(deck.Path() + "/card");
+    TempDeck deck;
+    WriteTwins(DeckPath(deck), "0", QSize(75, 136), twin);
+    WriteTwins(DeckPath(deck), "", QSize(150, 272), twin);
+    WriteBackTwins(DeckPath(deck), twin);
+    OpenWatch watch(DeckPath(deck) + "/card");
     const auto checkOnce = [&](const char* command) {
         const QStringList opened = watch.Take();
         for (const QString& name : opened) {
@@ -331,10 +332,10 @@ void PictureTwinsTest::eachFileIsReadOncePerCommand() {
 // Moved to a screen of another scale, the window shows every picture again at
 // the new ratio: twins at 2, 1x pictures at 1, each in the same room.
 void PictureTwinsTest::picturesFollowTheWindowsRatio() {
-    DeckDir deck;
-    const Pictures small = WriteTwins(deck.Path(), "0", QSize(75, 136), Twin::Good);
-    const Pictures large = WriteTwins(deck.Path(), "", QSize(150, 272), Twin::Good);
-    WriteBackTwins(deck.Path(), Twin::Good);
+    TempDeck deck;
+    const Pictures small = WriteTwins(DeckPath(deck), "0", QSize(75, 136), Twin::Good);
+    const Pictures large = WriteTwins(DeckPath(deck), "", QSize(150, 272), Twin::Good);
+    WriteBackTwins(DeckPath(deck), Twin::Good);
     Program p;
     Tmainw& w = p.W();
     Click(Button(w, "BtnStart"));

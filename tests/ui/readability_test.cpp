@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "tests/harness/window_harness.h"
+#include "tests/ui/program_fixture.h"
 #include "tests/ui/test_deck.h"
 #include "ui/Main.h"
 #include "ui/about.h"
@@ -59,25 +60,12 @@ void AddPair(std::vector<Pair>& pairs, const QString& what, const QPalette& pale
 
 }  // namespace
 
-class ReadabilityTest : public QObject {
+class ReadabilityTest : public ProgramTest {
     Q_OBJECT
 
   private slots:
-    void init() {
-        deck_ = std::make_unique<DeckDir>();
-        program_ = std::make_unique<Program>();
-    }
-    void cleanup() {
-        program_.reset();
-        deck_.reset();
-    }
-
     void everyTextReachesFourAndAHalfToOne();
     void separatorStaysOnOneLineOfTheMemo();
-
-  private:
-    std::unique_ptr<DeckDir> deck_;
-    std::unique_ptr<Program> program_;
 };
 
 void ReadabilityTest::everyTextReachesFourAndAHalfToOne() {

@@ -19,6 +19,7 @@
 
 #include "deckformat/card_files.h"
 #include "tests/harness/window_harness.h"
+#include "tests/ui/program_fixture.h"
 #include "tests/ui/test_deck.h"
 #include "ui/Main.h"
 #include "ui/about.h"
@@ -73,30 +74,12 @@ qreal SeparatorSpacing(QPlainTextEdit* box) {
     return 1000;
 }
 
-// The latest draw's place and card.
-std::pair<int, int> LatestDraw(Tmainw& w) {
-    const int card = Classify(w.findChild<QLabel*>("Image23"));
-    for (int n = 1; n <= 22; ++n)
-        if (Classify(w.findChild<QLabel*>(QStringLiteral("Image%1").arg(n))) == card)
-            return {n, card};
-    return {0, card};
-}
-
 }  // namespace
 
-class ReadingViewsTest : public QObject {
+class ReadingViewsTest : public ProgramTest {
     Q_OBJECT
 
   private slots:
-    void init() {
-        deck_ = std::make_unique<DeckDir>();
-        program_ = std::make_unique<Program>();
-    }
-    void cleanup() {
-        program_.reset();
-        deck_.reset();
-    }
-
     void textSizeKeysKeepTheSeparatorOnOneLine();
     void separatorFitsInAWiderFont();
     void readingWindowFollowsTheDraws();
@@ -112,8 +95,6 @@ class ReadingViewsTest : public QObject {
         Click(Button(program_->W(), "BtnStart"));
         Click(Button(program_->W(), "BtnStop"));
     }
-    std::unique_ptr<DeckDir> deck_;
-    std::unique_ptr<Program> program_;
 };
 
 void ReadingViewsTest::textSizeKeysKeepTheSeparatorOnOneLine() {
@@ -283,7 +264,7 @@ void ReadingViewsTest::cardWindowOpensFromAPlace() {
 
 void ReadingViewsTest::cardWindowShowsAMissingText() {
     Tmainw& w = program_->W();
-    deck_->Remove(QStringLiteral("text/txt_17_6.txt"));
+    deck_->Remove(TextFileName(kTextPrefix, 17, 6));
     w.findChild<QAction*>("CardMeaningsItem")->trigger();
     CardList* list = w.CardListWin();
     QVERIFY(list && list->isVisible());

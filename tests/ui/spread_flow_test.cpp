@@ -9,6 +9,7 @@
 
 #include "deckformat/card_files.h"
 #include "tests/harness/window_harness.h"
+#include "tests/ui/program_fixture.h"
 #include "tests/ui/test_deck.h"
 
 using namespace ovlanta;
@@ -74,21 +75,16 @@ QString Memo(Tmainw& w) {
 
 }  // namespace
 
-class SpreadFlowTest : public QObject {
+class SpreadFlowTest : public ProgramTest {
     Q_OBJECT
 
-  private slots:
-    void init() {
+  protected:
+    void Prepare() override {
         reading_.clear();
         draws_ = 0;
-        deck_ = std::make_unique<DeckDir>();
-        program_ = std::make_unique<Program>();
-    }
-    void cleanup() {
-        program_.reset();
-        deck_.reset();
     }
 
+  private slots:
     void wholeSpreadOfTwentyTwoCards();
     void spreadTypeChangesWithinASpread();
     void deckLaidOutThenStart();
@@ -100,8 +96,6 @@ class SpreadFlowTest : public QObject {
     // Start then Stop; returns the place and card of the draw and extends the reading.
     std::pair<int, int> Draw(int type);
 
-    std::unique_ptr<DeckDir> deck_;
-    std::unique_ptr<Program> program_;
     std::string reading_;
     int draws_ = 0;
 };

@@ -1,14 +1,13 @@
 #pragma once
-// A small deck written by the tests into a temporary working directory:
-// each card's pictures are one solid colour of its own, so the card a place
-// shows can be told by sampling its pixmap; texts say which card and type
-// they belong to; the candle is a tiny four-frame clip.
+// The shared small deck as the window tests see it: which picture a control
+// shows, and the reading as the memo shows it.
 #include <QColor>
 #include <QImage>
 #include <QString>
-#include <QTemporaryDir>
-#include <memory>
 #include <string>
+#include <utility>
+
+#include "tests/harness/temp_deck.h"
 
 class QLabel;
 class QWidget;
@@ -28,39 +27,21 @@ QColor CardColor(int card);
 QColor DeckSmallBackColor();
 QColor DeckLargeBackColor();
 
-// The lines of the interpretation of card for spread type (UTF-8).
-std::string TextLine1(int card, int type);
-std::string TextLine2(int card, int type);
-
 // The memo's text for a reading whose CR LF line breaks the window shows.
 QString Shown(const std::string& reading);
 // The separator line between entries.
 std::string Rule();
 
-// Writes the whole deck into dir: card/, text/, Help/ (without rasklad.chm)
-// and, when withClip, svecha.avi.
-void WriteDeck(const QString& dir, bool withClip = true);
+// The deck's folder, absolute.
+QString DeckPath(const TempDeck& deck);
 
 // Which picture an image shows (sampled near its top-left corner).
 int Classify(const QImage& image);
 int Classify(const QLabel* picture);
 // How many of the 22 places of a window show a card face.
 int CardsOnTable(const QWidget& window);
-
-// Makes a deck in a fresh temporary folder and works there until destroyed.
-class DeckDir {
-  public:
-    explicit DeckDir(bool withClip = true);
-    ~DeckDir();
-    DeckDir(const DeckDir&) = delete;
-    DeckDir& operator=(const DeckDir&) = delete;
-    QString Path() const { return dir_.path(); }
-    // Removes a deck file such as "card/5.jpg".
-    void Remove(const QString& relative) const;
-
-  private:
-    QTemporaryDir dir_;
-    QString previous_;
-};
+// The place and the card of the latest draw: the place among the 22 that
+// shows the card the large picture shows (place 0 when none does).
+std::pair<int, int> LatestDraw(const QWidget& window);
 
 }  // namespace ovlanta::test

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "deckformat/card_files.h"
 #include "tests/harness/window_harness.h"
 #include "tests/ui/test_deck.h"
 #include "ui/about.h"
@@ -31,7 +32,7 @@ void Expect(bool ok, const char* what) {
 }
 
 void Run() {
-    DeckDir deck;
+    TempDeck deck;
     Expect(QGuiApplication::platformName() == QLatin1String("wayland"),
            "the program runs on the wayland platform plugin");
 
@@ -73,8 +74,7 @@ void Run() {
     MenuItem(w, "N11")->trigger();
 
     // A message box: the next draw finds no text for its card.
-    for (int card = 1; card <= 22; ++card)
-        deck.Remove(QStringLiteral("text/txt_%1_9.txt").arg(card));
+    for (int card = 1; card <= 22; ++card) deck.Remove(TextFileName(kTextPrefix, card, 9));
     Click(Button(w, "BtnStart"));
     Click(Button(w, "BtnStop"));
     std::vector<QMessageBox*> boxes;

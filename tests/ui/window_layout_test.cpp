@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "tests/harness/window_harness.h"
+#include "tests/ui/program_fixture.h"
 #include "tests/ui/test_deck.h"
 #include "ui/Main.h"
 #include "ui/animate.h"
@@ -21,19 +22,10 @@
 using namespace ovlanta;
 using namespace ovlanta::test;
 
-class WindowLayoutTest : public QObject {
+class WindowLayoutTest : public ProgramTest {
     Q_OBJECT
 
   private slots:
-    void init() {
-        deck_ = std::make_unique<DeckDir>();
-        program_ = std::make_unique<Program>();
-    }
-    void cleanup() {
-        program_.reset();
-        deck_.reset();
-    }
-
     void controlsSitAtTheirPlaces_data();
     void controlsSitAtTheirPlaces();
     void windowIsFixedCentredAndTitled();
@@ -43,10 +35,6 @@ class WindowLayoutTest : public QObject {
     void keyboardStartsOnStart();
     void everyControlIsNamedForAssistiveTools();
     void desktopKnowsTheProgram();
-
-  private:
-    std::unique_ptr<DeckDir> deck_;
-    std::unique_ptr<Program> program_;
 };
 
 void WindowLayoutTest::controlsSitAtTheirPlaces_data() {
