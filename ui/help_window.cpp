@@ -45,9 +45,9 @@ QUrl WithoutFragment(const QUrl& url) {
 
 }  // namespace
 
-ChmBrowser::ChmBrowser(ChmFile& file, const QString& path, QWidget* parent)
+ChmBrowser::ChmBrowser(std::unique_ptr<ChmFile> file, const QString& path, QWidget* parent)
     : QTextBrowser(parent),
-      file_(file),
+      file_(std::move(file)),
       folder_(QFileInfo(path).absolutePath()),
       ownName_(QFileInfo(path).fileName().toLower()) {}
 
@@ -64,7 +64,7 @@ QUrl ChmBrowser::SiblingUrl(const QString& document, const QString& page) const 
 ChmFile* ChmBrowser::FileFor(const QUrl& url) {
     if (url.scheme() != kScheme) return nullptr;
     const QString host = url.host().toLower();
-    if (host.isEmpty() || host == ownName_) return &file_;
+    if (host.isEmpty() || host == ownName_) return file_.get();
     // Only the four documents of the deck's Help folder, by their bare names.
     if (!kHelpDocuments.contains(host)) return nullptr;
     auto found = siblings_.find(host);
@@ -131,17 +131,17 @@ HelpWindow* HelpWindow::Create(const QString& path, DesktopServices& desktop) {
 }
 
 HelpWindow::HelpWindow(std::unique_ptr<ChmFile> file, const QString& path, DesktopServices& desktop)
-    : file_(std::move(file)), path_(path), desktop_(desktop) {
+    : path_(path), desktop_(desktop) {
     setObjectName(QStringLiteral("HelpWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    const QString title = FromHelpText(file_->Title());
+    const QString title = FromHelpText(file->Title());
     setWindowTitle(title.isEmpty() ? QFileInfo(path).completeBaseName() : title);
 
     Contents = new QTreeWidget;
     Contents->setObjectName(QStringLiteral("Contents"));
     Contents->setHeaderHidden(true);
     Contents->header()->setStretchLastSection(true);
-    Page = new ChmBrowser(*file_, path_, nullptr);
+    Page = new ChmBrowser(std::move(file), path_, nullptr);
     Page->setObjectName(QStringLiteral("Page"));
     // Tab goes on to the contents instead of into the page's text.
     Page->setTabChangesFocus(true);
@@ -206,7 +206,7 @@ HelpWindow::HelpWindow(std::unique_ptr<ChmFile> file, const QString& path, Deskt
     });
 
     // The default topic, else the first page the contents name, else index.html.
-    QString start = FromHelpText(file_->DefaultTopic());
+    QString start = FromHelpText(Page->File().DefaultTopic());
     for (QTreeWidgetItem* item = Contents->topLevelItemCount() ? Contents->topLevelItem(0)
                                                                : nullptr;
          start.isEmpty() && item; item = Contents->itemBelow(item))
@@ -223,16 +223,13 @@ HelpWindow::HelpWindow(std::unique_ptr<ChmFile> file, const QString& path, Deskt
     Page->setFocus();
 }
 
-HelpWindow::~HelpWindow() {
-    // The page refers to the file; it must go first.
-    delete centralWidget();
-}
+HelpWindow::~HelpWindow() = default;
 
 void HelpWindow::BuildContents() {
     std::string hhc;
-    std::string name = file_->ContentsFile();
+    std::string name = Page->File().ContentsFile();
     if (name.empty()) name = QFileInfo(path_).completeBaseName().toStdString() + ".hhc";
-    if (!file_->Read(name, hhc)) return;
+    if (!Page->File().Read(name, hhc)) return;
     // Each entry hangs under the last entry one level up; a jump of several
     // levels down is taken as one.
     std::vector<QTreeWidgetItem*> parents;

@@ -35,13 +35,15 @@ class ChmBrowser : public QTextBrowser {
     static constexpr int kMinZoom = 50;
     static constexpr int kMaxZoom = 300;
 
-    ChmBrowser(ChmFile& file, const QString& path, QWidget* parent);
+    // The browser owns its document, so the page never outlives the file it reads.
+    ChmBrowser(std::unique_ptr<ChmFile> file, const QString& path, QWidget* parent);
     ~ChmBrowser() override;
     QVariant loadResource(int type, const QUrl& name) override;
 
     // The document a page address reads from: this one, or one of the four
     // help documents beside it; null for anything else.
     ChmFile* FileFor(const QUrl& url);
+    ChmFile& File() { return *file_; }
     // The address of page inside the help document named document (a bare
     // file name), or an invalid address when that is not one of the four.
     QUrl SiblingUrl(const QString& document, const QString& page) const;
@@ -60,7 +62,7 @@ class ChmBrowser : public QTextBrowser {
   private:
     void ScalePage();
 
-    ChmFile& file_;
+    std::unique_ptr<ChmFile> file_;
     QString folder_;
     QString ownName_;  // lower case
     std::map<QString, std::unique_ptr<ChmFile>> siblings_;
@@ -131,7 +133,6 @@ class HelpWindow : public QMainWindow {
     void ShowPrintDialog();
     QStringList SearchPages() const;
 
-    std::unique_ptr<ChmFile> file_;
     QString path_;
     DesktopServices& desktop_;
     std::vector<QUrl> indexPages_;

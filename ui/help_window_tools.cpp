@@ -216,10 +216,10 @@ bool HelpWindow::FindInPage(const QString& text, bool backward) {
 }
 
 void HelpWindow::BuildIndex() {
-    std::string name = file_->IndexFile();
+    std::string name = Page->File().IndexFile();
     if (name.empty()) name = QFileInfo(path_).completeBaseName().toStdString() + ".hhk";
     std::string hhk;
-    if (!file_->Read(name, hhk)) return;
+    if (!Page->File().Read(name, hhk)) return;
     const std::vector<ContentsEntry> entries = ParseContents(hhk);
     if (entries.empty()) return;
     auto* panel = new QWidget;
@@ -319,7 +319,8 @@ void HelpWindow::Search(const QString& query) {
         if (found == pageText_.end()) {
             std::string bytes;
             QString title, text;
-            if (file_->Read(QUrl(page).path().toStdString(), bytes, nullptr, kMaxSearchBytes)) {
+            if (Page->File().Read(QUrl(page).path().toStdString(), bytes, nullptr,
+                                  kMaxSearchBytes)) {
                 const QString html = FromHelpText(bytes);
                 title = HelpPageTitle(html);
                 text = HelpPageText(html);
