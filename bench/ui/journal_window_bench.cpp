@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/journal_fill.h"
+#include "process_figures.h"
 #include "tests/harness/window_harness.h"
 #include "tests/ui/journal_support.h"
 #include "tests/ui/test_deck.h"
@@ -32,23 +33,10 @@
 #include "ui/journal_window.h"
 
 using namespace ovlanta;
+using bench::CpuMs;
+using bench::StatusMb;
 
 namespace {
-
-double CpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double RssMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
-    return 0;
-}
 
 // True when a file descriptor of this process is open on path.
 bool FileOpen(const QString& path) {
@@ -113,7 +101,7 @@ int main(int argc, char** argv) {
         untouched = untouched && !FileOpen(file) && w.Journal()->Window() == nullptr &&
                     (run > 0 || sqlite3_memory_used() == heapBefore);
         QApplication::processEvents();
-        const double rss = RssMb();
+        const double rss = StatusMb("VmRSS:");
         opens.push_back(Timed(nullptr, [&] {
             test::MenuItem(w, "NJournal")->trigger();
             w.Journal()->Window()->repaint();
@@ -125,7 +113,7 @@ int main(int argc, char** argv) {
         }
         QApplication::processEvents();
         if (run == 0) {
-            rssGrowth = RssMb() - rss;
+            rssGrowth = StatusMb("VmRSS:") - rss;
             const auto* model = qobject_cast<const JournalListModel*>(
                 j->findChild<QTableView*>(QStringLiteral("entries"))->model());
             std::printf("list shows %d of %lld rows\n", model->rowCount(),

@@ -18,28 +18,16 @@
 #include "deckformat/card_files.h"
 #include "deckformat/deck_limits.h"
 #include "media/file_bytes.h"
+#include "process_figures.h"
 #include "tests/harness/window_harness.h"
 #include "tests/ui/test_deck.h"
 #include "tools/jpeg_scan_bomb.h"
 
 using namespace ovlanta;
+using bench::CpuMs;
+using bench::StatusMb;
 
 namespace {
-
-double CpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double StatusMb(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').front().toDouble() / 1024;
-    return 0;
-}
 
 void Timed(const char* what, const std::function<void()>& command) {
     QElapsedTimer wall;
