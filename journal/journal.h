@@ -5,6 +5,7 @@
 // window's business, so nothing here is in Russian.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -41,6 +42,10 @@ struct Entry {
     std::string reading;           // the reading text exactly as shown, UTF-8
     bool manual = false;           // laid by hand with physical cards
     std::int64_t updatedUnix = 0;  // set by the store on every write
+    // Grows by one on every write of the entry. A write names the revision
+    // it was made from, so that a view showing older text cannot write it
+    // over newer text (Fault::Stale). 0 until the first Save.
+    std::int64_t revision = 0;
     bool operator==(const Entry&) const = default;
 };
 
@@ -63,7 +68,6 @@ struct Filter {
     int card = 0;        // 0: any; otherwise entries holding this card
     std::int64_t fromUnix = std::numeric_limits<std::int64_t>::min();  // inclusive
     std::int64_t toUnix = std::numeric_limits<std::int64_t>::max();    // inclusive
-    std::vector<std::int64_t> hidden = {};  // entries left out (deleted, awaiting undo)
 };
 
 enum class Fault {
@@ -71,6 +75,8 @@ enum class Fault {
     NoJournal,      // no journal file yet (opened without create)
     FolderMissing,  // the folder the file belongs in is not there and cannot be made
     ReadOnly,       // no permission to write, or a read-only file system
+    NotAFile,       // the journal or a file SQLite keeps beside it is not a regular file
+                    // (a FIFO, socket, device, or a link out of the folder); detail says which
     DiskFull,       // no space left (or the store's page cap reached)
     Damaged,        // not a journal, truncated, or its contents fail the checks
     IsFolder,       // a folder stands where the file should be
@@ -80,6 +86,7 @@ enum class Fault {
     NoEntry,        // no entry with that id
     Io,             // any other failure of the file system or of SQLite
     Invalid,        // an entry the journal does not take (a card out of range, bad UTF-8...)
+    Stale,          // a write named an older revision than the journal holds
 };
 
 struct Failure {
@@ -155,18 +162,43 @@ class Store {
     ~Store();
 
     const std::string& Path() const;
-    // True for a journal of a newer version: every write fails with Fault::TooNew.
+    // True for a journal that can be read but not written: one of a newer
+    // version (every write fails with Fault::TooNew) or one the user may not
+    // write or on a read-only disk (Fault::ReadOnly). WhyReadOnly() says which.
     bool ReadOnly() const;
+    Fault WhyReadOnly() const;
 
     // Inserts the entry (id 0, or an id no longer in the journal) or replaces
     // the one with its id, in one transaction, durable when it returns ok.
-    // Fills in id, uid (when empty), createdUnix (when 0) and updatedUnix;
-    // a save that fails leaves the entry as it was, to be saved again.
+    // Replacing needs entry.revision to be the one the journal holds
+    // (Fault::Stale otherwise). Fills in id, uid (when empty), createdUnix
+    // (when 0), updatedUnix and revision; a save that fails leaves the entry
+    // as it was, to be saved again. An entry awaiting deletion that is saved
+    // is no longer deleted.
     Status Save(Entry& entry);
-    Status SetQuestion(std::int64_t id, const std::string& text);
-    Status SetNotes(std::int64_t id, const std::string& text);
+    // One field of an entry at the given revision; returns the new revision.
+    Result<std::int64_t> SetQuestion(std::int64_t id, std::int64_t revision,
+                                     const std::string& text);
+    Result<std::int64_t> SetNotes(std::int64_t id, std::int64_t revision,
+                                  const std::string& text);
     // Removes the entries in one transaction; ids not in the journal are ignored.
     Status Remove(const std::vector<std::int64_t>& ids);
+
+    // Deleting with undo: the entries drop out of every list and count at
+    // once but stay in the file until PurgeDeleted. Each call is one step
+    // that UndoDelete takes back, newest first. The store alone keeps this
+    // set, so every window sees the same; a write to such an entry takes it
+    // out of the set, so nothing written after the delete is ever purged.
+    void MarkDeleted(std::vector<std::int64_t> ids);
+    bool UndoDelete();  // false when nothing is marked
+    std::vector<std::int64_t> MarkedDeleted() const;
+    Status PurgeDeleted();
+
+    // Called after every change this Store makes (a write, a delete marked
+    // or undone); the way every open view of the journal learns to refresh.
+    // Listeners run on the thread that made the change.
+    int Listen(std::function<void()> listener);
+    void Unlisten(int token);
 
     // Newest first (by createdUnix, then id); limit <= 0 means all.
     Result<std::vector<Summary>> Query(const Filter& filter, int limit = 0, int offset = 0) const;

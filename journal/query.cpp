@@ -64,7 +64,7 @@ std::string MatchQuery(const std::string& text) {
     return query;
 }
 
-FilterSql BuildFilter(const Filter& filter) {
+FilterSql BuildFilter(const Filter& filter, const std::vector<std::int64_t>& hidden) {
     FilterSql sql;
     sql.filter = &filter;
     sql.match = MatchQuery(filter.text);
@@ -74,12 +74,12 @@ FilterSql BuildFilter(const Filter& filter) {
         sql.where += " AND EXISTS (SELECT 1 FROM card c WHERE c.entry_id = e.id AND c.card = ?4)";
     if (!sql.match.empty())
         sql.where += " AND e.id IN (SELECT rowid FROM entry_text WHERE entry_text MATCH ?5)";
-    if (!filter.hidden.empty()) {
+    if (!hidden.empty()) {
         // Numbers only, so they go into the text as written.
         sql.where += " AND e.id NOT IN (";
-        for (std::size_t i = 0; i < filter.hidden.size(); ++i) {
+        for (std::size_t i = 0; i < hidden.size(); ++i) {
             if (i > 0) sql.where += ',';
-            sql.where += std::to_string(filter.hidden[i]);
+            sql.where += std::to_string(hidden[i]);
         }
         sql.where += ')';
     }
@@ -143,7 +143,7 @@ std::vector<int> ParseCardList(std::string_view text) {
 }
 
 Result<std::vector<Summary>> Store::Query(const Filter& filter, int limit, int offset) const {
-    const FilterSql sql = BuildFilter(filter);
+    const FilterSql sql = BuildFilter(filter, impl_->Hidden());
     std::vector<Summary> rows;
     Status read = impl_->Read([&]() -> Failure {
         Stmt stmt(impl_->db.get(), std::string("SELECT ") + kSummaryColumns +
@@ -160,7 +160,7 @@ Result<std::vector<Summary>> Store::Query(const Filter& filter, int limit, int o
 }
 
 Result<Store::Listing> Store::List(const Filter& filter, int firstRows, std::int64_t find) const {
-    const FilterSql sql = BuildFilter(filter);
+    const FilterSql sql = BuildFilter(filter, impl_->Hidden());
     Listing listing;
     Status read = impl_->Read([&]() -> Failure {
         Stmt stmt(impl_->db.get(), std::string("SELECT ") + kSummaryColumns +
@@ -183,7 +183,7 @@ Result<Store::Listing> Store::List(const Filter& filter, int firstRows, std::int
 }
 
 Result<std::int64_t> Store::Count(const Filter& filter) const {
-    const FilterSql sql = BuildFilter(filter);
+    const FilterSql sql = BuildFilter(filter, impl_->Hidden());
     std::int64_t count = 0;
     Status read = impl_->Read([&]() -> Failure {
         Stmt stmt(impl_->db.get(), "SELECT count(*) FROM entry e WHERE " + sql.where);
@@ -198,7 +198,7 @@ Result<std::int64_t> Store::Count(const Filter& filter) const {
 }
 
 Result<std::array<int, kJournalCards>> Store::CardCounts(const Filter& filter) const {
-    const FilterSql sql = BuildFilter(filter);
+    const FilterSql sql = BuildFilter(filter, impl_->Hidden());
     std::array<int, kJournalCards> counts{};
     Status read = impl_->Read([&]() -> Failure {
         // Counted from the list's copy of the cards: one narrow row per

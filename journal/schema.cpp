@@ -70,7 +70,13 @@ CREATE VIRTUAL TABLE entry_text USING fts5(
 INSERT INTO entry_text(entry_text) VALUES('rebuild');
 )sql";
 
-constexpr const char* kSteps[kSchemaVersion] = {kVersion1, kVersion2};
+// Version 3: a revision on each entry, so that a window holding an older
+// text of an entry cannot write it over a newer one.
+constexpr const char* kVersion3 = R"sql(
+ALTER TABLE entry ADD COLUMN revision INTEGER NOT NULL DEFAULT 1;
+)sql";
+
+constexpr const char* kSteps[kSchemaVersion] = {kVersion1, kVersion2, kVersion3};
 
 void CardNameFunction(sqlite3_context* context, int, sqlite3_value** args) {
     const std::string_view name = CardName(sqlite3_value_int(args[0]));

@@ -32,7 +32,10 @@ std::string CardList(const std::vector<Card>& cards) {
 
 constexpr const char* kEntryColumns =
     "e.id, e.uid, e.created, e.utc_offset, e.zone, e.spread_type, e.spread_caption, e.question, "
-    "b.notes, b.reading, e.manual, e.updated";
+    "b.notes, b.reading, e.manual, e.updated, ";
+// A journal of version 2 opened read-only has no revisions: each entry is at its first.
+constexpr const char* kRevisionColumn = "e.revision";
+constexpr const char* kNoRevisionColumn = "1";
 
 }  // namespace
 
@@ -46,6 +49,32 @@ const std::string& Store::Path() const {
 }
 bool Store::ReadOnly() const {
     return impl_->readOnly;
+}
+Fault Store::WhyReadOnly() const {
+    return impl_->readOnlyWhy;
+}
+
+std::vector<std::int64_t> Store::Impl::Hidden() const {
+    std::vector<std::int64_t> all;
+    for (const auto& group : marked) all.insert(all.end(), group.begin(), group.end());
+    return all;
+}
+
+void Store::Impl::Unmark(std::int64_t id) {
+    for (auto& group : marked) std::erase(group, id);
+    std::erase_if(marked, [](const auto& group) { return group.empty(); });
+}
+
+void Store::Impl::Notify() {
+    // A listener may add or remove listeners; call a copy.
+    const auto now = listeners;
+    for (const auto& [token, listener] : now) listener();
+}
+
+std::string Store::Impl::EntrySelect(const char* tail) const {
+    return std::string("SELECT ") + kEntryColumns +
+           (version >= 3 ? kRevisionColumn : kNoRevisionColumn) +
+           " FROM entry e JOIN entry_body b ON b.id = e.id " + tail;
 }
 
 namespace {
@@ -88,7 +117,8 @@ void BindRow(Stmt& stmt, const Entry& entry) {
         .bind(8, entry.question)
         .bind(9, std::int64_t{entry.manual ? 1 : 0})
         .bind(10, entry.updatedUnix)
-        .bind(11, CardList(entry.cards));
+        .bind(11, CardList(entry.cards))
+        .bind(12, entry.revision);
 }
 
 void BindBody(Stmt& stmt, const Entry& entry) {
@@ -108,7 +138,7 @@ int WriteEntry(sqlite3* db, Entry& entry, bool exists) {
         Stmt row(db,
                  "UPDATE entry SET uid = ?2, created = ?3, utc_offset = ?4, zone = ?5, "
                  "spread_type = ?6, spread_caption = ?7, question = ?8, manual = ?9, "
-                 "updated = ?10, cards = ?11 WHERE id = ?1");
+                 "updated = ?10, cards = ?11, revision = ?12 WHERE id = ?1");
         row.bind(1, entry.id);
         BindRow(row, entry);
         rc = Done(row.step());
@@ -119,10 +149,11 @@ int WriteEntry(sqlite3* db, Entry& entry, bool exists) {
         rc = Done(body.step());
         if (rc == SQLITE_OK) rc = RunWithId(db, "DELETE FROM card WHERE entry_id = ?1", entry.id);
     } else {
+        if (entry.revision < 1) entry.revision = 1;  // what a backup brings starts afresh
         Stmt row(db,
                  "INSERT INTO entry(id, uid, created, utc_offset, zone, spread_type, "
-                 "spread_caption, question, manual, updated, cards) "
-                 "VALUES (NULL, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+                 "spread_caption, question, manual, updated, cards, revision) "
+                 "VALUES (NULL, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
         BindRow(row, entry);
         rc = Done(row.step());
         if (rc != SQLITE_OK) return rc;
@@ -155,18 +186,28 @@ Status Store::Save(Entry& entry) {
         entry.updatedUnix = Now();
         if (entry.createdUnix == 0) entry.createdUnix = entry.updatedUnix;
         std::string storedUid;
+        std::int64_t storedRevision = 0;
         if (entry.id != 0) {
-            Stmt find(db, "SELECT uid FROM entry WHERE id = ?1");
+            Stmt find(db, "SELECT uid, revision FROM entry WHERE id = ?1");
             find.bind(1, entry.id);
             const int rc = find.step();
-            if (rc == SQLITE_ROW)
+            if (rc == SQLITE_ROW) {
                 storedUid = find.text(0);
-            else if (rc != SQLITE_DONE)
+                storedRevision = find.integer(1);
+            } else if (rc != SQLITE_DONE) {
                 return impl_->Fail(rc);
+            }
         }
         if (!storedUid.empty()) {
+            if (entry.revision != storedRevision)
+                return Failure{Fault::Stale, impl_->path,
+                               "entry " + std::to_string(entry.id) + " is at revision " +
+                                   std::to_string(storedRevision) + ", not " +
+                                   std::to_string(entry.revision)};
             entry.uid = storedUid;  // an entry keeps the uid it was made with
+            entry.revision = storedRevision + 1;
         } else {
+            entry.revision = 1;
             // New, or removed meanwhile (by another window or program): the
             // reading is kept as a new entry rather than lost.
             if (entry.uid.empty()) entry.uid = NewUid();
@@ -179,14 +220,18 @@ Status Store::Save(Entry& entry) {
         // A save that did not happen leaves the entry as it was, so that
         // saving it again once the cause is gone does the same thing.
         entry = before;
+        return saved;
     }
+    impl_->Unmark(before.id);
+    impl_->Unmark(entry.id);
+    impl_->Notify();
     return saved;
 }
 
 namespace {
 
-Status SetText(Store::Impl& impl, std::int64_t id, const char* column, const std::string& value,
-               std::size_t maxBytes) {
+Result<std::int64_t> SetText(Store::Impl& impl, std::int64_t id, std::int64_t revision,
+                             const char* column, const std::string& value, std::size_t maxBytes) {
     Entry probe;  // reuse the entry rules for the one field
     probe.spreadType = 9;
     if (std::string_view(column) == "question")
@@ -197,13 +242,18 @@ Status SetText(Store::Impl& impl, std::int64_t id, const char* column, const std
     if (!why.empty()) return Failure{Fault::Invalid, impl.path, why};
     sqlite3* db = impl.db.get();
     const bool inBody = std::string_view(column) == "notes";
-    return impl.Write([&]() -> Failure {
-        Stmt find(db, "SELECT 1 FROM entry WHERE id = ?1");
+    Status written = impl.Write([&]() -> Failure {
+        Stmt find(db, "SELECT revision FROM entry WHERE id = ?1");
         find.bind(1, id);
         int rc = find.step();
         if (rc == SQLITE_DONE)
             return Failure{Fault::NoEntry, impl.path, "no entry " + std::to_string(id)};
         if (rc != SQLITE_ROW) return impl.Fail(rc);
+        if (find.integer(0) != revision)
+            return Failure{Fault::Stale, impl.path,
+                           "entry " + std::to_string(id) + " is at revision " +
+                               std::to_string(find.integer(0)) + ", not " +
+                               std::to_string(revision)};
         rc = IndexRemove(db, id);
         if (rc == SQLITE_OK) {
             Stmt text(db, std::string("UPDATE ") + (inBody ? "entry_body" : "entry") + " SET " +
@@ -212,27 +262,69 @@ Status SetText(Store::Impl& impl, std::int64_t id, const char* column, const std
             rc = Done(text.step());
         }
         if (rc == SQLITE_OK) {
-            Stmt stamp(db, "UPDATE entry SET updated = ?2 WHERE id = ?1");
-            stamp.bind(1, id).bind(2, Now());
+            Stmt stamp(db, "UPDATE entry SET updated = ?2, revision = ?3 WHERE id = ?1");
+            stamp.bind(1, id).bind(2, Now()).bind(3, revision + 1);
             rc = Done(stamp.step());
         }
         if (rc == SQLITE_OK) rc = IndexAdd(db, id);
         return rc == SQLITE_OK ? Failure{} : impl.Fail(rc);
     });
+    if (!written) return written.failure();
+    impl.Unmark(id);
+    impl.Notify();
+    return revision + 1;
 }
 
 }  // namespace
 
-Status Store::SetQuestion(std::int64_t id, const std::string& text) {
-    return SetText(*impl_, id, "question", text, kMaxQuestionBytes);
+Result<std::int64_t> Store::SetQuestion(std::int64_t id, std::int64_t revision,
+                                         const std::string& text) {
+    return SetText(*impl_, id, revision, "question", text, kMaxQuestionBytes);
 }
 
-Status Store::SetNotes(std::int64_t id, const std::string& text) {
-    return SetText(*impl_, id, "notes", text, kMaxNotesBytes);
+Result<std::int64_t> Store::SetNotes(std::int64_t id, std::int64_t revision,
+                                      const std::string& text) {
+    return SetText(*impl_, id, revision, "notes", text, kMaxNotesBytes);
+}
+
+void Store::MarkDeleted(std::vector<std::int64_t> ids) {
+    if (ids.empty()) return;
+    impl_->marked.push_back(std::move(ids));
+    impl_->Notify();
+}
+
+bool Store::UndoDelete() {
+    if (impl_->marked.empty()) return false;
+    impl_->marked.pop_back();
+    impl_->Notify();
+    return true;
+}
+
+std::vector<std::int64_t> Store::MarkedDeleted() const {
+    return impl_->Hidden();
+}
+
+Status Store::PurgeDeleted() {
+    if (impl_->marked.empty()) return {};
+    const Status removed = Remove(impl_->Hidden());
+    // Kept marked when the file could not be written: still out of sight,
+    // and tried again at the next purge.
+    if (removed) impl_->marked.clear();
+    return removed;
+}
+
+int Store::Listen(std::function<void()> listener) {
+    const int token = impl_->nextListener++;
+    impl_->listeners.emplace(token, std::move(listener));
+    return token;
+}
+
+void Store::Unlisten(int token) {
+    impl_->listeners.erase(token);
 }
 
 Status Store::Remove(const std::vector<std::int64_t>& ids) {
-    return impl_->Write([&]() -> Failure {
+    Status removed = impl_->Write([&]() -> Failure {
         sqlite3* db = impl_->db.get();
         for (const std::int64_t id : ids) {
             int rc = IndexRemove(db, id);
@@ -245,6 +337,11 @@ Status Store::Remove(const std::vector<std::int64_t>& ids) {
         }
         return {};
     });
+    if (removed) {
+        for (const std::int64_t id : ids) impl_->Unmark(id);
+        impl_->Notify();
+    }
+    return removed;
 }
 
 // Reads the entry the statement's current row holds (kEntryColumns) and its
@@ -262,6 +359,7 @@ int ReadEntry(sqlite3* db, Stmt& row, Entry& e) {
     e.reading = row.text(9);
     e.manual = row.integer(10) != 0;
     e.updatedUnix = row.integer(11);
+    e.revision = row.integer(12);
     Stmt cards(db, "SELECT place, card FROM card WHERE entry_id = ?1 ORDER BY seq");
     cards.bind(1, e.id);
     int rc = SQLITE_ROW;
@@ -271,15 +369,10 @@ int ReadEntry(sqlite3* db, Stmt& row, Entry& e) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-std::string EntrySelect(const char* tail) {
-    return std::string("SELECT ") + kEntryColumns +
-           " FROM entry e JOIN entry_body b ON b.id = e.id " + tail;
-}
-
 Result<Entry> Store::Load(std::int64_t id) const {
     Entry entry;
     Status read = impl_->Read([&]() -> Failure {
-        Stmt stmt(impl_->db.get(), EntrySelect("WHERE e.id = ?1"));
+        Stmt stmt(impl_->db.get(), impl_->EntrySelect("WHERE e.id = ?1"));
         stmt.bind(1, id);
         int rc = stmt.step();
         if (rc == SQLITE_DONE)

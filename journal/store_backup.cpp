@@ -77,7 +77,7 @@ Status Store::ExportBackup(const std::string& path) const {
     };
     Status read = impl_->Read([&]() -> Failure {
         writeOrFail(BackupHead());
-        Stmt row(impl_->db.get(), EntrySelect("ORDER BY e.id"));
+        Stmt row(impl_->db.get(), impl_->EntrySelect("ORDER BY e.id"));
         std::string chunk;
         bool first = true;
         int rc = SQLITE_ROW;

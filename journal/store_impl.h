@@ -2,7 +2,10 @@
 // The store's state, shared by the files that make up Store.
 #include <sqlite3.h>
 
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "journal/journal.h"
 #include "journal/sqlite_db.h"
@@ -13,12 +16,28 @@ struct Store::Impl {
     std::string path;
     DbHandle db;
     bool readOnly = false;
+    Fault readOnlyWhy = Fault::None;  // TooNew or ReadOnly while readOnly
+    // The schema version of the file as opened: a read-only journal of an
+    // older version cannot be brought up to date and is read as it is.
+    int version = 0;
+    // Entries deleted with undo, one group per delete, oldest first.
+    std::vector<std::vector<std::int64_t>> marked;
+    std::map<int, std::function<void()>> listeners;
+    int nextListener = 1;
     // Set once SQLite reports the file damaged: from then on nothing is
     // written to it, so the damage stays as it was found.
     bool damaged = false;
 
     // A Failure for an SQLite code on this journal; notes damage.
     Failure Fail(int code);
+    // Every entry marked deleted, in one list.
+    std::vector<std::int64_t> Hidden() const;
+    // An entry written again is no longer to be deleted.
+    void Unmark(std::int64_t id);
+    // Tells every listener that the journal changed.
+    void Notify();
+    // The entry columns this file has (kEntryColumns of its version).
+    std::string EntrySelect(const char* tail) const;
     // Runs body inside BEGIN IMMEDIATE ... COMMIT; body returns a Failure
     // whose kind is None on success. Any failure rolls the whole write back.
     template <typename Body>
@@ -30,7 +49,10 @@ struct Store::Impl {
 
 template <typename Body>
 Status Store::Impl::Write(Body body) {
-    if (readOnly) return Failure{Fault::TooNew, path, "written by a newer version"};
+    if (readOnly)
+        return Failure{readOnlyWhy, path,
+                       readOnlyWhy == Fault::TooNew ? "written by a newer version"
+                                                    : "the journal cannot be written"};
     if (damaged) return Failure{Fault::Damaged, path, "the file was found damaged"};
     int rc = Exec(db.get(), "BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) return Fail(rc);
@@ -69,7 +91,6 @@ Status Store::Impl::Read(Body body) const {
 // code.
 int WriteEntry(sqlite3* db, Entry& entry, bool exists);
 int ReadEntry(sqlite3* db, Stmt& row, Entry& entry);
-std::string EntrySelect(const char* tail);
 
 // The WHERE clause and its bound values for a filter over `entry e`.
 struct FilterSql {
@@ -79,7 +100,8 @@ struct FilterSql {
     // Binds the filter's values from index 1 on; returns the next free index.
     int Bind(Stmt& stmt) const;
 };
-FilterSql BuildFilter(const Filter& filter);
+// hidden: entries left out whatever the filter (deleted, awaiting undo).
+FilterSql BuildFilter(const Filter& filter, const std::vector<std::int64_t>& hidden);
 // "16,3,22" (the list's copy of an entry's cards) -> {16, 3, 22}.
 std::vector<int> ParseCardList(std::string_view text);
 // The user's words as an FTS5 query: every word a quoted prefix, all

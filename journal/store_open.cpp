@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -181,6 +182,7 @@ int CheckTables(sqlite3* db, std::int64_t version) {
                              (fullText ? ", card_names" : "") + " FROM entry_body LIMIT 1";
     std::vector<std::string> queries = {entry, body,
                                         "SELECT entry_id, seq, place, card FROM card LIMIT 1"};
+    if (version >= 3) queries.emplace_back("SELECT revision FROM entry LIMIT 1");
     if (fullText) {
         queries.emplace_back(
             "SELECT id, question, notes, card_names, reading FROM entry_search "
@@ -194,6 +196,85 @@ int CheckTables(sqlite3* db, std::int64_t version) {
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) return rc;
     }
     return SQLITE_OK;
+}
+
+const char* KindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISDIR(mode)) return "a folder";
+    return "not a regular file";
+}
+
+// SQLite opens the journal and the files it keeps beside it with a plain
+// open(): a FIFO there would hold the window until someone writes to it, a
+// device or a link out of the folder would be read or written as the
+// journal. Each is refused before SQLite sees the file.
+Status CheckFiles(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // A link to a file in the same folder (a renamed journal) is the
+        // journal; anything elsewhere is not ours to write.
+        char* target = realpath(path.c_str(), nullptr);
+        char* folder = realpath(Folder(path).c_str(), nullptr);
+        const bool inside =
+            target != nullptr && folder != nullptr && Folder(target) == std::string(folder);
+        std::free(target);
+        std::free(folder);
+        if (!inside) return Failure{Fault::NotAFile, path, "a symbolic link out of its folder"};
+    }
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const std::string file = path + suffix;
+        if (lstat(file.c_str(), &st) != 0) continue;
+        if (*suffix == '\0' && (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode))) continue;
+        if (!S_ISREG(st.st_mode)) return Failure{Fault::NotAFile, file, KindOf(st.st_mode)};
+    }
+    return {};
+}
+
+// True when this process may write the journal and make files beside it.
+// access() also answers EROFS for root, whom permission bits do not stop.
+bool Writable(const std::string& path) {
+    return access(path.c_str(), W_OK) == 0 && access(Folder(path).c_str(), W_OK) == 0;
+}
+
+// "file:" URI for path, with every byte that could end or change it escaped.
+std::string FileUri(const std::string& path, const char* query) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char c : path) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == '%' || b == '?' || b == '#' || b <= 0x20 || b >= 0x7F) {
+            uri += '%';
+            uri += kHex[b >> 4];
+            uri += kHex[b & 15];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?" + query;
+}
+
+// Opens a journal that cannot be written. SQLite reads a journal in WAL
+// mode through a shared-memory file beside it; where that cannot be made (a
+// read-only folder) and no log waits to be read, the file is read as
+// immutable, which is what it is for this program.
+int OpenReadOnly(const std::string& path, DbHandle& db) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(FileUri(path, "mode=ro").c_str(), &raw,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    db.reset(raw);
+    if (rc == SQLITE_OK) rc = Exec(db.get(), "SELECT count(*) FROM sqlite_schema");
+    if (rc == SQLITE_OK) return rc;
+    struct stat wal {};
+    const bool logWaiting = stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
+    if (logWaiting) return rc;
+    db.reset();
+    rc = sqlite3_open_v2(FileUri(path, "immutable=1").c_str(), &raw,
+                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    db.reset(raw);
+    return rc;
 }
 
 }  // namespace
@@ -218,21 +299,37 @@ Result<Store> Store::Open(const std::string& path, bool create, const Options& o
     }
     if (S_ISDIR(st.st_mode))
         return Failure{Fault::IsFolder, path, "a folder has the journal's name"};
-    if (!S_ISREG(st.st_mode)) return Failure{Fault::Io, path, "not a regular file"};
+    Status files = CheckFiles(path);
+    if (!files) return files.failure();
+    if (!S_ISREG(st.st_mode)) return Failure{Fault::NotAFile, path, KindOf(st.st_mode)};
     Status header = CheckHeader(path, st.st_size);
     if (!header) return header.failure();
 
     auto impl = std::make_unique<Impl>();
     impl->path = path;
-    sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    impl->db.reset(raw);
+    int rc = SQLITE_OK;
+    if (Writable(path)) {
+        sqlite3* raw = nullptr;
+        rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        impl->db.reset(raw);
+        if (rc == SQLITE_OK && sqlite3_db_readonly(impl->db.get(), "main") == 1)
+            rc = SQLITE_READONLY;
+    } else {
+        rc = SQLITE_READONLY;
+    }
+    if (rc == SQLITE_READONLY || rc == SQLITE_CANTOPEN) {
+        // Shown and searched, never written: the user's readings are there
+        // even where they cannot be added to.
+        impl->readOnly = true;
+        impl->readOnlyWhy = Fault::ReadOnly;
+        rc = OpenReadOnly(path, impl->db);
+    }
     if (rc != SQLITE_OK) return FailureOf(impl->db.get(), rc, path);
     sqlite3* db = impl->db.get();
-    if (sqlite3_db_readonly(db, "main") == 1)
-        return Failure{Fault::ReadOnly, path, "the file cannot be written"};
     sqlite3_busy_timeout(db, options.busyTimeoutMs);
-    rc = Exec(db, "PRAGMA cell_size_check=ON;PRAGMA foreign_keys=ON;PRAGMA synchronous=FULL");
+    rc = Exec(db, impl->readOnly ? "PRAGMA cell_size_check=ON;PRAGMA query_only=ON"
+                                 : "PRAGMA cell_size_check=ON;PRAGMA foreign_keys=ON;"
+                                   "PRAGMA synchronous=FULL");
     if (rc == SQLITE_OK && options.maxPages > 0)
         rc = Exec(db, ("PRAGMA max_page_count=" + std::to_string(options.maxPages)).c_str());
     if (rc != SQLITE_OK) return impl->Fail(rc);
@@ -256,10 +353,18 @@ Result<Store> Store::Open(const std::string& path, bool create, const Options& o
         }
         return failure;
     }
+    impl->version = static_cast<int>(std::min<std::int64_t>(version, kSchemaVersion));
     if (version > kSchemaVersion) {
         // A newer program's journal: read what can be read, write nothing.
         impl->readOnly = true;
+        impl->readOnlyWhy = Fault::TooNew;
         rc = Exec(db, "PRAGMA query_only=ON");
+    } else if (impl->readOnly) {
+        // Read as it is; one too old to search cannot be brought up to date here.
+        if (version < 2)
+            return Failure{Fault::ReadOnly, path,
+                           "an older journal that must be brought up to date, "
+                           "but the file cannot be written"};
     } else {
         // Switching to the log rewrites the header; only for a file that
         // passed the checks above.
@@ -268,12 +373,13 @@ Result<Store> Store::Open(const std::string& path, bool create, const Options& o
         rc = rc == SQLITE_ROW ? SQLITE_OK : rc;
     }
     if (rc != SQLITE_OK) return impl->Fail(rc);
-    if (version < kSchemaVersion) {
+    if (version < kSchemaVersion && !impl->readOnly) {
         Status migrated = impl->Write([&]() -> Failure {
             std::int64_t now = 0;  // another program may have migrated meanwhile
             int code = ReadPragma(db, "PRAGMA user_version", now);
             if (code == SQLITE_OK && now < kSchemaVersion)
                 code = Migrate(db, static_cast<int>(now));
+            impl->version = kSchemaVersion;
             return code == SQLITE_OK ? Failure{} : impl->Fail(code);
         });
         if (!migrated) return migrated.failure();

@@ -1,5 +1,7 @@
 #include "ui/journal_entry_view.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -10,8 +12,8 @@
 
 namespace ovlanta {
 
-JournalEntryView::JournalEntryView(Writer write, QWidget* parent)
-    : QWidget(parent), write_(std::move(write)) {
+JournalEntryView::JournalEntryView(Writer write, Loader load, QWidget* parent)
+    : QWidget(parent), write_(std::move(write)), load_(std::move(load)) {
     setObjectName(QStringLiteral("entryView"));
     auto* layout = new QVBoxLayout(this);
     caption_ = new QLabel(this);
@@ -20,6 +22,11 @@ JournalEntryView::JournalEntryView(Writer write, QWidget* parent)
     table_ = new QLabel(this);
     table_->setObjectName(QStringLiteral("entryTable"));
     table_->setAlignment(Qt::AlignCenter);
+    conflict_ = new QLabel(this);
+    conflict_->setObjectName(QStringLiteral("entryConflict"));
+    conflict_->setWordWrap(true);
+    conflict_->setFocusPolicy(Qt::TabFocus);  // reachable, so a screen reader can read it again
+    conflict_->hide();
     auto* questionLabel = new QLabel(QStringLiteral("&Вопрос:"), this);
     question_ = new QLineEdit(this);
     question_->setObjectName(QStringLiteral("entryQuestion"));
@@ -44,6 +51,7 @@ JournalEntryView::JournalEntryView(Writer write, QWidget* parent)
 
     layout->addWidget(caption_);
     layout->addWidget(table_);
+    layout->addWidget(conflict_);
     layout->addWidget(questionLabel);
     layout->addWidget(question_);
     layout->addWidget(notesLabel);
@@ -70,25 +78,74 @@ JournalEntryView::JournalEntryView(Writer write, QWidget* parent)
 void JournalEntryView::Flush() {
     pause_.stop();
     if (!entry_) return;
-    if (questionDirty_) {
-        questionDirty_ = false;
-        QString q = question_->text().simplified();
-        const std::string text = q.toStdString();
-        if (write_(entry_->id, false, text)) {
-            entry_->question = text;
-            emit QuestionKept(entry_->id, text);
+    for (const bool notes : {false, true}) {
+        bool& dirty = notes ? notesDirty_ : questionDirty_;
+        if (!dirty) continue;
+        const std::string text = notes ? notes_->toPlainText().toStdString()
+                                       : question_->text().simplified().toStdString();
+        const journal::Result<std::int64_t> kept =
+            write_(entry_->id, entry_->revision, notes, text);
+        if (!kept && kept.failure().kind == journal::Fault::Stale) {
+            Conflict();
+            return;
         }
+        dirty = false;
+        if (!kept) continue;
+        entry_->revision = *kept;
+        (notes ? entry_->notes : entry_->question) = text;
+        if (!notes) emit QuestionKept(entry_->id, text);
     }
-    if (notesDirty_) {
-        notesDirty_ = false;
-        const std::string text = notes_->toPlainText().toStdString();
-        if (write_(entry_->id, true, text)) entry_->notes = text;
+}
+
+void JournalEntryView::Reload() {
+    if (!entry_) return;
+    std::optional<journal::Entry> now = load_(entry_->id);
+    if (!now || now->revision == entry_->revision) return;
+    if (Unsaved()) {
+        Conflict();
+        return;
     }
+    entry_ = std::move(now);
+    Fill();
+}
+
+void JournalEntryView::Conflict() {
+    // What was typed goes to the clipboard, one field under the other,
+    // so that it is one paste away from the newer text.
+    QStringList typed;
+    if (questionDirty_) typed << question_->text();
+    if (notesDirty_) typed << notes_->toPlainText();
+    questionDirty_ = notesDirty_ = false;
+    pause_.stop();
+    if (!typed.isEmpty())
+        QGuiApplication::clipboard()->setText(typed.join(QStringLiteral("\n")));
+    std::optional<journal::Entry> now = load_(entry_->id);
+    if (now) {
+        entry_ = std::move(now);
+        Fill();
+    }
+    conflict_->setText(QStringLiteral(
+        "Запись изменена в другом окне; показан новый текст. Набранное здесь — в буфере "
+        "обмена (Ctrl+V)."));
+    conflict_->setAccessibleName(conflict_->text());
+    conflict_->show();
+}
+
+void JournalEntryView::SetWritable(bool writable) {
+    writable_ = writable;
+    question_->setReadOnly(!writable);
+    notes_->setReadOnly(!writable);
 }
 
 void JournalEntryView::Show(std::optional<journal::Entry> entry) {
     Flush();
+    const bool same = entry_ && entry && entry_->id == entry->id;
+    if (!same) conflict_->hide();
     entry_ = std::move(entry);
+    Fill();
+}
+
+void JournalEntryView::Fill() {
     setEnabled(entry_.has_value());
     if (!entry_) {
         caption_->setText(QStringLiteral("Запись не выбрана."));

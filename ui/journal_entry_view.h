@@ -1,7 +1,9 @@
 #pragma once
 // One journal entry opened: its cards on a small table, the question and the
 // notes (edited in place and kept without a save step), and the reading in a
-// view whose size Ctrl+plus, Ctrl+minus and Ctrl+0 change.
+// view whose size Ctrl+plus, Ctrl+minus and Ctrl+0 change. Each edit is
+// written at the revision the view shows; when another window wrote first,
+// the view shows the newer text and hands what was typed to the clipboard.
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -19,21 +21,36 @@ class JournalEntryView : public QWidget {
     Q_OBJECT
 
   public:
-    // write keeps an edit; it returns false after reporting a failure.
-    using Writer = std::function<bool(std::int64_t id, bool notes, const std::string& text)>;
-    JournalEntryView(Writer write, QWidget* parent);
+    // write keeps an edit made from the given revision and returns the new
+    // one; a failure other than Fault::Stale has been reported by it.
+    using Writer = std::function<journal::Result<std::int64_t>(
+        std::int64_t id, std::int64_t revision, bool notes, const std::string& text)>;
+    // load reads an entry as the journal holds it now.
+    using Loader = std::function<std::optional<journal::Entry>(std::int64_t id)>;
+    JournalEntryView(Writer write, Loader load, QWidget* parent);
 
     void Show(std::optional<journal::Entry> entry);
     const std::optional<journal::Entry>& Entry() const { return entry_; }
     // Writes an edit still waiting for its pause.
     void Flush();
+    // The journal changed: shows the entry's newer text, if any.
+    void Reload();
+    // Nothing typed here waits to be written.
+    bool Unsaved() const { return questionDirty_ || notesDirty_; }
+    void SetWritable(bool writable);
     void Zoom(int steps);  // 0 back to the normal size
 
   signals:
     void QuestionKept(std::int64_t id, const std::string& question);
 
   private:
+    // Another window wrote first: shows its text, keeps what was typed.
+    void Conflict();
+    void Fill();
+
     Writer write_;
+    Loader load_;
+    QLabel* conflict_ = nullptr;
     std::optional<journal::Entry> entry_;
     QLabel* caption_ = nullptr;
     QLabel* table_ = nullptr;
@@ -43,6 +60,7 @@ class JournalEntryView : public QWidget {
     QTimer pause_;
     bool questionDirty_ = false;
     bool notesDirty_ = false;
+    bool writable_ = true;
     int zoom_ = 0;
     int basePointSize_ = 10;
 };

@@ -1,6 +1,9 @@
 #include "ui/journal_menu.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTimer>
 #include <QMenu>
 #include <QTextDocument>
 #include <QTimeZone>
@@ -108,7 +111,16 @@ std::shared_ptr<journal::Store> JournalMenu::Store(bool create) {
         return nullptr;
     }
     store_ = std::make_shared<journal::Store>(std::move(*opened));
-    if (store_->ReadOnly()) ReportJournalFault(w_, {journal::Fault::TooNew, store_->Path(), {}});
+    // Views read the journal again once the write that changed it is over,
+    // and once for a burst of changes.
+    store_->Listen([this] {
+        if (changeQueued_) return;
+        changeQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            changeQueued_ = false;
+            emit JournalChanged();
+        });
+    });
     return store_;
 }
 
@@ -130,24 +142,50 @@ void JournalMenu::SaveToJournal() {
                 entry.zone = old->zone;
                 entry.question = old->question;
                 entry.notes = old->notes;
+                entry.revision = old->revision;
             }
         }
     }
-    SaveDialog dialog(QString::fromStdString(entry.question), QString::fromStdString(entry.notes),
-                      entry.id != 0, w_);
-    if (dialog.exec() != QDialog::Accepted) return;
-    entry.question = dialog.Question().toStdString();
-    entry.notes = dialog.Notes().toStdString();
-    auto store = Store(true);
-    if (!store) return;
-    if (auto saved = store->Save(entry); !saved) {
-        ReportJournalFault(w_, saved.failure());
-        return;
+    for (;;) {
+        SaveDialog dialog(QString::fromStdString(entry.question),
+                          QString::fromStdString(entry.notes), entry.id != 0, w_);
+        if (dialog.exec() != QDialog::Accepted) return;
+        entry.question = dialog.Question().toStdString();
+        entry.notes = dialog.Notes().toStdString();
+        auto store = Store(true);
+        if (!store) return;
+        const journal::Status saved = store->Save(entry);
+        if (saved) break;
+        if (saved.failure().kind != journal::Fault::Stale) {
+            ReportJournalFault(w_, saved.failure());
+            return;
+        }
+        // The journal window wrote the entry meanwhile: its text is shown
+        // again, and what was typed here is one paste away.
+        auto now = store->Load(entry.id);
+        if (!now) {
+            ReportJournalFault(w_, now.failure());
+            return;
+        }
+        QGuiApplication::clipboard()->setText(dialog.Question() + QStringLiteral("\n") +
+                                              dialog.Notes());
+        MessageBoxRequest told;
+        told.title = QStringLiteral("Сохранить в дневник");
+        told.text = QStringLiteral(
+            "Запись изменена в другом окне; показан новый текст. Набранное вами — в буфере "
+            "обмена (Ctrl+V).");
+        told.icon = QMessageBox::Information;
+        told.parent = w_;
+        told.modal = true;
+        told.objectName = QStringLiteral("staleEntry");
+        ShowBoxFor(told.parent, told);
+        entry.question = now->question;
+        entry.notes = now->notes;
+        entry.revision = now->revision;
     }
     savedSerial_ = serial;
     savedId_ = entry.id;
     savedCards_ = entry.cards.size();
-    if (window_) window_->Refresh();
 }
 
 void JournalMenu::OpenJournal() {

@@ -37,6 +37,12 @@ class JournalMenu : public QObject {
     std::shared_ptr<journal::Store> Store(bool create);
     JournalWindow* Window() const { return window_; }
 
+  signals:
+    // The journal changed, in any window: every view of it reads it again.
+    void JournalChanged();
+
+  public:
+
     QAction* SaveItem = nullptr;
     QAction* JournalItem = nullptr;
     QAction* ManualItem = nullptr;
@@ -54,6 +60,7 @@ class JournalMenu : public QObject {
 
     Tmainw* w_;
     std::shared_ptr<journal::Store> store_;
+    bool changeQueued_ = false;
     // The spread last saved and its entry: saving it again updates that entry.
     std::uint32_t savedSerial_ = 0;
     std::int64_t savedId_ = 0;

@@ -77,20 +77,28 @@ JournalWindow::JournalWindow(JournalMenu* menu)
     status_->setObjectName(QStringLiteral("journalStatus"));
     leftLayout->addWidget(status_);
     auto* buttons = new QHBoxLayout;
-    auto* remove = MakeButton(left, "deleteEntry", QStringLiteral("&Удалить"));
+    auto* remove = remove_ = MakeButton(left, "deleteEntry", QStringLiteral("&Удалить"));
     auto* print = MakeButton(left, "printEntry", QStringLiteral("&Печать…"));
     auto* exportEntry = MakeButton(left, "exportEntry", QStringLiteral("&Экспорт…"));
     auto* backup = MakeButton(left, "backupExport", QStringLiteral("&Резервная копия…"));
-    auto* restore = MakeButton(left, "backupImport", QStringLiteral("В&осстановить из копии…"));
+    auto* restore = restore_ =
+        MakeButton(left, "backupImport", QStringLiteral("В&осстановить из копии…"));
     for (QPushButton* b : {remove, print, exportEntry, backup, restore}) buttons->addWidget(b);
     leftLayout->addLayout(buttons);
 
     tabs_ = new QTabWidget(split);
     tabs_->setObjectName(QStringLiteral("journalTabs"));
-    entry_ =
-        new JournalEntryView([this](std::int64_t id, bool notes,
-                                    const std::string& text) { return Write(id, notes, text); },
-                             tabs_);
+    entry_ = new JournalEntryView(
+        [this](std::int64_t id, std::int64_t revision, bool notes, const std::string& text) {
+            return Write(id, revision, notes, text);
+        },
+        [this](std::int64_t id) -> std::optional<journal::Entry> {
+            if (!store_) return std::nullopt;
+            auto loaded = store_->Load(id);
+            if (!loaded) return std::nullopt;
+            return std::move(*loaded);
+        },
+        tabs_);
     tabs_->addTab(entry_, QStringLiteral("Запись"));
     chart_ = new CardChart(tabs_);
     tabs_->addTab(chart_, QStringLiteral("Карты"));
@@ -103,6 +111,7 @@ JournalWindow::JournalWindow(JournalMenu* menu)
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &JournalWindow::OpenSelected);
     connect(entry_, &JournalEntryView::QuestionKept, model_, &JournalListModel::SetQuestion);
+    connect(menu, &JournalMenu::JournalChanged, this, &JournalWindow::JournalChanged);
     connect(remove, &QPushButton::clicked, this, &JournalWindow::DeleteSelected);
     connect(print, &QPushButton::clicked, this, &JournalWindow::PrintEntry);
     connect(exportEntry, &QPushButton::clicked, this, &JournalWindow::ExportEntry);
@@ -200,8 +209,6 @@ journal::Filter JournalWindow::CurrentFilter() const {
     f.text = search_->text().toStdString();
     f.spreadType = type_->currentData().toInt();
     f.card = card_->currentData().toInt();
-    // Deleted entries stay in the file until the window closes, out of sight.
-    for (const auto& group : deleted_) f.hidden.insert(f.hidden.end(), group.begin(), group.end());
     if (dated_->isChecked()) {
         f.fromUnix = from_->date().startOfDay().toSecsSinceEpoch();
         f.toUnix = to_->date().endOfDay().toSecsSinceEpoch();
@@ -237,6 +244,7 @@ void JournalWindow::Refresh() {
                        });
     status_->setText(!store_ ? QStringLiteral("Дневник пуст: сохраните расклад (Ctrl+S).")
                              : QStringLiteral("Записей: %1").arg(listing.total));
+    ShowWritable();
     // The opened entry stays open while it is still in the list.
     if (listing.rowOfFind >= 0) {
         model_->FetchUpTo(listing.rowOfFind);
@@ -278,39 +286,62 @@ void JournalWindow::OpenSelected() {
     entry_->Show(std::move(*loaded));
 }
 
-bool JournalWindow::Write(std::int64_t id, bool notes, const std::string& text) {
-    if (!store_) return false;
-    const journal::Status kept = notes ? store_->SetNotes(id, text) : store_->SetQuestion(id, text);
-    if (!kept) ReportJournalFault(this, kept.failure());
-    return kept.ok();
+journal::Result<std::int64_t> JournalWindow::Write(std::int64_t id, std::int64_t revision,
+                                                    bool notes, const std::string& text) {
+    if (!store_) return journal::Failure{journal::Fault::NoJournal, {}, {}};
+    journal::Result<std::int64_t> kept =
+        notes ? store_->SetNotes(id, revision, text) : store_->SetQuestion(id, revision, text);
+    // A stale write is the view's to show; it knows what was typed.
+    if (!kept && kept.failure().kind != journal::Fault::Stale)
+        ReportJournalFault(this, kept.failure());
+    return kept;
+}
+
+void JournalWindow::JournalChanged() {
+    Refresh();
+    entry_->Reload();
+}
+
+bool JournalWindow::FlushEdits() {
+    entry_->Flush();
+    return !entry_->Unsaved();
+}
+
+void JournalWindow::ShowWritable() {
+    const bool writable = !store_ || !store_->ReadOnly();
+    remove_->setEnabled(writable);
+    restore_->setEnabled(writable);
+    entry_->SetWritable(writable);
+    if (writable) return;
+    status_->setText(
+        status_->text() + QStringLiteral(". ") +
+        (store_->WhyReadOnly() == journal::Fault::TooNew
+             ? QStringLiteral("Дневник только для чтения: он записан более новой версией "
+                              "программы.")
+             : QStringLiteral("Дневник только для чтения: нет права записи в файл или папку, "
+                              "или диск только для чтения.")));
 }
 
 void JournalWindow::DeleteSelected() {
+    if (!store_ || store_->ReadOnly()) return;
     std::vector<std::int64_t> ids;
     for (const QModelIndex& row : list_->selectionModel()->selectedRows())
         ids.push_back(row.data(Qt::UserRole).toLongLong());
     if (ids.empty()) return;
     entry_->Flush();
-    deleted_.push_back(std::move(ids));
+    // The store keeps them out of every list until the window closes.
+    store_->MarkDeleted(std::move(ids));
     Refresh();
 }
 
 void JournalWindow::UndoDelete() {
-    if (deleted_.empty()) return;
-    deleted_.pop_back();
-    Refresh();
+    if (store_ && store_->UndoDelete()) Refresh();
 }
 
 void JournalWindow::Purge() {
-    if (deleted_.empty() || !store_) return;
-    std::vector<std::int64_t> ids;
-    for (const auto& group : deleted_) ids.insert(ids.end(), group.begin(), group.end());
-    const journal::Status removed = store_->Remove(ids);
-    if (!removed) {
-        ReportJournalFault(this, removed.failure());
-        return;
-    }
-    deleted_.clear();
+    if (!store_) return;
+    const journal::Status removed = store_->PurgeDeleted();
+    if (!removed) ReportJournalFault(this, removed.failure());
 }
 
 void JournalWindow::closeEvent(QCloseEvent* event) {

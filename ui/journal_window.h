@@ -35,9 +35,13 @@ class JournalWindow : public QWidget {
 
     // Reads the list again under the current filter.
     void Refresh();
+    // The journal changed (in this window or another): the list and the
+    // opened entry show it.
+    void JournalChanged();
     journal::Filter CurrentFilter() const;
-    // Entries deleted but kept for undo until the window closes.
-    const std::vector<std::vector<std::int64_t>>& PendingDeletes() const { return deleted_; }
+    // Writes an edit of the opened entry still waiting for its pause; false
+    // when it could not be kept.
+    bool FlushEdits();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -56,7 +60,10 @@ class JournalWindow : public QWidget {
     void ImportBackup();
     // Removes the deleted entries from the file.
     void Purge();
-    bool Write(std::int64_t id, bool notes, const std::string& text);
+    journal::Result<std::int64_t> Write(std::int64_t id, std::int64_t revision, bool notes,
+                                        const std::string& text);
+    // Greys what a journal that cannot be written cannot do, and says why.
+    void ShowWritable();
 
     JournalMenu* menu_;
     std::shared_ptr<journal::Store> store_;
@@ -72,7 +79,8 @@ class JournalWindow : public QWidget {
     QTabWidget* tabs_ = nullptr;
     JournalEntryView* entry_ = nullptr;
     CardChart* chart_ = nullptr;
-    std::vector<std::vector<std::int64_t>> deleted_;
+    QPushButton* remove_ = nullptr;
+    QPushButton* restore_ = nullptr;
 };
 
 }  // namespace ovlanta

@@ -65,10 +65,13 @@ TEST_F(FaultsTest, ReadOnlyDataFolder) {
         chmod(existing.c_str(), 0444);
         chmod(folder.c_str(), 0555);
     }
-    Result<Store> open = Store::Open(existing, true);
-    ASSERT_FALSE(open);
-    EXPECT_EQ(open.failure().kind, Fault::ReadOnly) << open.failure().detail;
-    EXPECT_EQ(open.failure().file, existing);
+    {
+        // What is there is shown, not written (more in one_truth_test).
+        Result<Store> open = Store::Open(existing, true);
+        ASSERT_TRUE(open) << open.failure().detail;
+        EXPECT_EQ(open->WhyReadOnly(), Fault::ReadOnly);
+        EXPECT_EQ(open->Count({}).value(), 3);
+    }
     // A new journal, in the folder itself and in one it would have to make.
     for (const std::string& path : {folder + "/new.sqlite", folder + "/sub/journal.sqlite"}) {
         Result<Store> fresh = Store::Open(path, true);
@@ -214,7 +217,7 @@ TEST_F(FaultsTest, LockedPastTheTimeout) {
         EXPECT_EQ(saved.failure().file, path);
         EXPECT_GE(waited, std::chrono::milliseconds(150)) << "it waited for the lock";
         EXPECT_EQ(e.id, 0);
-        EXPECT_EQ(store.SetNotes(1, "x").failure().kind, Fault::Locked);
+        EXPECT_EQ(store.SetNotes(1, 1, "x").failure().kind, Fault::Locked);
         sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(other);
     }
@@ -238,7 +241,7 @@ TEST_F(FaultsTest, NewerVersionOpensReadOnly) {
         ASSERT_FALSE(saved);
         EXPECT_EQ(saved.failure().kind, Fault::TooNew);
         EXPECT_EQ(saved.failure().file, path);
-        EXPECT_EQ(store->SetNotes(1, "x").failure().kind, Fault::TooNew);
+        EXPECT_EQ(store->SetNotes(1, 1, "x").failure().kind, Fault::TooNew);
         EXPECT_EQ(store->Remove({1}).failure().kind, Fault::TooNew);
         Entry other = MakeEntry(9, 1);
         other.uid = std::string(32, 'a');

@@ -39,6 +39,44 @@ INSERT INTO entry_body VALUES(2, '', 'Маг');
 INSERT INTO card VALUES(2, 0, 1, 1);
 PRAGMA user_version=1;
 )sql"},
+        {2, R"sql(
+PRAGMA application_id=1331055186;
+CREATE TABLE entry(
+  id INTEGER PRIMARY KEY, uid TEXT NOT NULL UNIQUE, created INTEGER NOT NULL,
+  utc_offset INTEGER NOT NULL, spread_type INTEGER NOT NULL, spread_caption TEXT NOT NULL,
+  question TEXT NOT NULL, manual INTEGER NOT NULL, updated INTEGER NOT NULL,
+  cards TEXT NOT NULL, zone TEXT NOT NULL DEFAULT '');
+CREATE INDEX entry_created ON entry(created, id);
+CREATE TABLE entry_body(
+  id INTEGER PRIMARY KEY REFERENCES entry(id) ON DELETE CASCADE,
+  notes TEXT NOT NULL, reading TEXT NOT NULL, card_names TEXT NOT NULL DEFAULT '');
+CREATE TABLE card(
+  entry_id INTEGER NOT NULL REFERENCES entry(id) ON DELETE CASCADE,
+  seq INTEGER NOT NULL, place INTEGER NOT NULL, card INTEGER NOT NULL,
+  PRIMARY KEY(entry_id, seq)) WITHOUT ROWID;
+CREATE INDEX card_card ON card(card, entry_id);
+CREATE VIEW entry_search AS
+  SELECT e.id AS id,
+         replace(replace(e.question, 'ё', 'е'), 'Ё', 'Е') AS question,
+         replace(replace(b.notes, 'ё', 'е'), 'Ё', 'Е') AS notes,
+         replace(replace(b.card_names, 'ё', 'е'), 'Ё', 'Е') AS card_names,
+         replace(replace(b.reading, 'ё', 'е'), 'Ё', 'Е') AS reading
+  FROM entry e JOIN entry_body b ON b.id = e.id;
+CREATE VIRTUAL TABLE entry_text USING fts5(
+  question, notes, card_names, reading,
+  content='entry_search', content_rowid='id',
+  tokenize='unicode61 remove_diacritics 2');
+INSERT INTO entry VALUES(1, '0123456789abcdef0123456789abcdef', 1600000000, 180, 9,
+  'Общий расклад', 'Старый вопрос', 0, 1600000100, '16,3', 'Europe/Moscow');
+INSERT INTO entry_body VALUES(1, 'Старые заметки', 'Текст о переменах', 'Башня Императрица');
+INSERT INTO card VALUES(1, 0, 5, 16), (1, 1, 2, 3);
+INSERT INTO entry VALUES(2, 'fedcba9876543210fedcba9876543210', 1600003600, 180, 5,
+  'Расклад на работу', '', 1, 1600003600, '1', '');
+INSERT INTO entry_body VALUES(2, '', 'Маг', 'Маг');
+INSERT INTO card VALUES(2, 0, 1, 1);
+INSERT INTO entry_text(entry_text) VALUES('rebuild');
+PRAGMA user_version=2;
+)sql"},
     };
     return journals;
 }
@@ -75,6 +113,13 @@ TEST_F(MigrationTest, EachEarlierVersionOpensUpToDateWithEverythingKept) {
             EXPECT_EQ(store.Count({"башня"}).value(), 1);
             EXPECT_EQ(store.Count({"маг"}).value(), 1);
             EXPECT_EQ(store.Count({"заметки"}).value(), 1);
+            // Every old entry starts at the first revision, and is written from it.
+            EXPECT_EQ(first->revision, 1);
+            Entry edited = *first;
+            edited.notes = "Новые заметки";
+            ASSERT_TRUE(store.Save(edited));
+            EXPECT_EQ(store.Load(1)->revision, 2);
+            EXPECT_EQ(store.Count({"новые"}).value(), 1);
             // And new ones go in beside them.
             Entry e = MakeEntry(9, 1, 16);
             ASSERT_TRUE(store.Save(e));

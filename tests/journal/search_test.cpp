@@ -147,16 +147,18 @@ TEST_F(SearchTest, CardCountsFollowTheFilter) {
     EXPECT_EQ(store_->CardCounts(withFool).value(), fool);
 }
 
-TEST_F(SearchTest, HiddenEntriesAreLeftOutOfEveryAnswer) {
+TEST_F(SearchTest, EntriesMarkedDeletedAreLeftOutOfEveryAnswer) {
     // Deleted in the window but not yet gone from the file: out of the
     // list, the totals and the counts alike.
+    store_->MarkDeleted({fool_, 999});
     Filter filter;
-    filter.hidden = {fool_, 999};
     EXPECT_EQ(Found(filter), (std::set<std::int64_t>{tower_, magus_}));
     EXPECT_EQ(store_->CardCounts(filter).value()[22 - 1], 0);
+    store_->MarkDeleted({tower_});
     filter.text = "башня";
-    filter.hidden = {tower_, fool_};
     EXPECT_EQ(Found(filter), std::set<std::int64_t>{});
+    ASSERT_TRUE(store_->UndoDelete());
+    EXPECT_EQ(Found(filter), std::set<std::int64_t>{tower_});
 }
 
 TEST_F(SearchTest, YoAndYeAreTheSameLetterToTheSearch) {
@@ -169,10 +171,10 @@ TEST_F(SearchTest, YoAndYeAreTheSameLetterToTheSearch) {
 }
 
 TEST_F(SearchTest, EditedTextsAreSearchedAtOnce) {
-    ASSERT_TRUE(store_->SetNotes(magus_, "вспомнила про отпуск"));
+    ASSERT_TRUE(store_->SetNotes(magus_, store_->Load(magus_)->revision, "вспомнила про отпуск"));
     EXPECT_EQ(Found({"отпуск"}), std::set<std::int64_t>{magus_});
     EXPECT_EQ(Found({"переезд"}), std::set<std::int64_t>{}) << "old notes no longer found";
-    ASSERT_TRUE(store_->SetQuestion(tower_, "Про отпуск"));
+    ASSERT_TRUE(store_->SetQuestion(tower_, store_->Load(tower_)->revision, "Про отпуск"));
     EXPECT_EQ(Found({"отпуск"}), (std::set<std::int64_t>{tower_, magus_}));
     Entry e = store_->Load(fool_).value();
     e.cards = {{1, 12}};

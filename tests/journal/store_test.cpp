@@ -140,8 +140,9 @@ TEST_F(StoreTest, QuestionAndNotesAreKeptOnTheirOwn) {
     Store store = OpenOrDie(Path());
     Entry e = MakeEntry(8, 4);
     ASSERT_TRUE(store.Save(e));
-    ASSERT_TRUE(store.SetQuestion(e.id, "Новый вопрос"));
-    ASSERT_TRUE(store.SetNotes(e.id, "Заметка\nна две строки"));
+    Result<std::int64_t> asked = store.SetQuestion(e.id, e.revision, "Новый вопрос");
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(store.SetNotes(e.id, *asked, "Заметка\nна две строки"));
     {
         // Another connection (another run of the program) sees both.
         Store other = OpenOrDie(Path(), false);
@@ -151,8 +152,9 @@ TEST_F(StoreTest, QuestionAndNotesAreKeptOnTheirOwn) {
         EXPECT_EQ(back->notes, "Заметка\nна две строки");
         EXPECT_EQ(back->reading, e.reading);
     }
-    EXPECT_EQ(store.SetNotes(e.id + 100, "x").failure().kind, Fault::NoEntry);
-    EXPECT_EQ(store.SetQuestion(e.id, "две\nстроки").failure().kind, Fault::Invalid);
+    EXPECT_EQ(store.SetNotes(e.id + 100, 1, "x").failure().kind, Fault::NoEntry);
+    EXPECT_EQ(store.SetQuestion(e.id, e.revision + 2, "две\nстроки").failure().kind,
+              Fault::Invalid);
     EXPECT_EQ(store.Load(e.id + 100).failure().kind, Fault::NoEntry);
 }
 
