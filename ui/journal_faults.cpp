@@ -7,6 +7,20 @@
 #include "ui/message_box.h"
 
 namespace ovlanta {
+namespace {
+
+QString NotAFileKind(const std::string& detail) {
+    if (detail == "a FIFO") return QStringLiteral("именованный канал");
+    if (detail == "a socket") return QStringLiteral("сокет");
+    if (detail == "a device") return QStringLiteral("устройство");
+    if (detail == "a folder") return QStringLiteral("папка");
+    if (detail.find("out of") != std::string::npos)
+        return QStringLiteral("ссылка на файл за пределами папки дневника");
+    if (detail.find("link") != std::string::npos) return QStringLiteral("символьная ссылка");
+    return QStringLiteral("не файл");
+}
+
+}  // namespace
 
 QString FaultText(const journal::Failure& failure) {
     using journal::Fault;
@@ -24,6 +38,13 @@ QString FaultText(const journal::Failure& failure) {
                        "Дневник «%1» нельзя записать: нет права записи или диск "
                        "только для чтения.")
                 .arg(file);
+        case Fault::NotAFile:
+            return QStringLiteral(
+                       "«%1» рядом с дневником — не обычный файл (%2), и дневник не открыт, "
+                       "чтобы программа не зависла и ничего не испортила. Уберите его.")
+                .arg(file, NotAFileKind(failure.detail));
+        case Fault::Stale:
+            return QStringLiteral("Запись изменена в другом окне; показан новый текст.");
         case Fault::DiskFull:
             return QStringLiteral("Дневник «%1» не записан: на диске нет места.").arg(file);
         case Fault::Damaged:

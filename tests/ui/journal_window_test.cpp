@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -44,6 +46,8 @@ class JournalWindowTest : public ProgramTest {
     void deleteWaitsForTheWindowToCloseAndUndoBringsItBack();
     void notesAndQuestionAreKeptAsTyped();
     void longListComesInAsScrolledAndCtrlATakesAll();
+    void savedAgainAfterADeleteTheEntryStays();
+    void twoViewsOfOneEntryNeverOverwriteNewerText();
 };
 
 void JournalWindowTest::saveUpdatesTheSameSpreadAndResetMakesANewEntry() {
@@ -268,6 +272,111 @@ void JournalWindowTest::longListComesInAsScrolledAndCtrlATakesAll() {
     QCOMPARE(List(j)->selectionModel()->selectedRows().front().row(), 200);
     QCOMPARE(Cell(j, 200, 2), QStringLiteral("вопрос 59"));
     search->clear();
+}
+
+void JournalWindowTest::savedAgainAfterADeleteTheEntryStays() {
+    // Deleted in the journal window, then saved again from the main window
+    // before that window closed: the save is the user's newer word.
+    Tmainw& w = program_->W();
+    program_->Start();
+    program_->Stop();
+    SaveReading(w, QStringLiteral("Останется?"));
+    JournalWindow* j = OpenJournal(w);
+    QVERIFY(j);
+    Pick(j, 0);
+    j->findChild<QPushButton*>("deleteEntry")->click();
+    QCOMPARE(List(j)->model()->rowCount(), 0);
+    program_->Start();
+    program_->Stop();
+    OnNextModal([](QWidget* dialog) { dialog->findChild<QPushButton*>("save")->click(); });
+    MenuItem(w, "NJournalSave")->trigger();
+    // Shown again at once, not only after the window is reopened.
+    QTRY_COMPARE(List(j)->model()->rowCount(), 1);
+    QCOMPARE(Cell(j, 0, 2), QStringLiteral("Останется?"));
+    j->close();
+    const auto entries = EntriesIn(home_->JournalFile());
+    QCOMPARE(entries.size(), std::size_t{1});
+    QCOMPARE(entries[0].cards.size(), std::size_t{2});
+    // And Ctrl+Z has nothing of it left to undo.
+    j = OpenJournal(w);
+    QTest::keyClick(List(j), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(List(j)->model()->rowCount(), 1);
+}
+
+void JournalWindowTest::twoViewsOfOneEntryNeverOverwriteNewerText() {
+    Tmainw& w = program_->W();
+    program_->Start();
+    program_->Stop();
+    SaveReading(w, QStringLiteral("Вопрос"), QStringLiteral("старые заметки"));
+    JournalWindow* j = OpenJournal(w);
+    QVERIFY(j);
+    Pick(j, 0);
+    auto* notes = j->findChild<QPlainTextEdit*>("entryNotes");
+    auto* conflict = j->findChild<QLabel*>("entryConflict");
+    QCOMPARE(notes->toPlainText(), QStringLiteral("старые заметки"));
+
+    // The main window saves newer notes: the journal's view shows them.
+    program_->Start();
+    program_->Stop();
+    SaveReading(w, QStringLiteral("Вопрос"), QStringLiteral("новые из главного окна"));
+    QTRY_COMPARE(notes->toPlainText(), QStringLiteral("новые из главного окна"));
+    QVERIFY(conflict->isHidden());
+
+    // Typed in the view, and before its pause is over another program
+    // writes the entry: the view's write from the older text is refused, the
+    // newer text shown, and what was typed is in the clipboard. (No event is
+    // handled between the keys and the other write, so the pause cannot end
+    // first.)
+    QApplication::clipboard()->clear();
+    notes->moveCursor(QTextCursor::End);
+    Type(notes, QStringLiteral(" и моя приписка"));
+    {
+        auto other = journal::Store::Open(home_->JournalFile().toStdString(), false);
+        QVERIFY(other);
+        const journal::Entry now = other->Load(1).value();
+        QVERIFY(other->SetNotes(now.id, now.revision, "третьи, из другой программы"));
+    }
+    QTRY_VERIFY(conflict->isVisible());
+    QVERIFY2(conflict->text().contains(
+                 QStringLiteral("Запись изменена в другом окне; показан новый текст.")),
+             qPrintable(conflict->text()));
+    QCOMPARE(notes->toPlainText(), QStringLiteral("третьи, из другой программы"));
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("новые из главного окна и моя приписка"));
+    QCOMPARE(EntriesIn(home_->JournalFile()).at(0).notes,
+             std::string("третьи, из другой программы"));
+
+    // The other way round: the main window's save dialog is open when the
+    // view's edit is written. Its save is refused, it says so, and offers
+    // the newer text again, with its own typing in the clipboard.
+    program_->Start();
+    program_->Stop();
+    notes->moveCursor(QTextCursor::End);
+    Type(notes, QStringLiteral("!"));
+    QString offered;
+    OnNextModal([&](QWidget* dialog) {
+        QVERIFY(j->FlushEdits());
+        dialog->findChild<QPlainTextEdit*>("notes")->setPlainText(QStringLiteral("из диалога"));
+        OnNextModal([&](QWidget* again) {
+            offered = again->findChild<QPlainTextEdit*>("notes")->toPlainText();
+            again->findChild<QPushButton*>("save")->click();
+        });
+        dialog->findChild<QPushButton*>("save")->click();
+    });
+    MenuItem(w, "NJournalSave")->trigger();
+    QTRY_COMPARE(offered, QStringLiteral("третьи, из другой программы!"));
+    const auto told = program_->TakeBoxes();
+    QCOMPARE(told.size(), std::size_t{1});
+    QVERIFY2(told[0].text.contains(
+                 QStringLiteral("Запись изменена в другом окне; показан новый текст.")),
+             qPrintable(told[0].text));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Вопрос\nиз диалога"));
+    j->close();
+    const auto entries = EntriesIn(home_->JournalFile());
+    QCOMPARE(entries.size(), std::size_t{1});
+    QCOMPARE(entries[0].notes, std::string("третьи, из другой программы!"));
+    QCOMPARE(entries[0].cards.size(), std::size_t{3});
+    QVERIFY(program_->TakeBoxes().empty());
 }
 
 QTEST_MAIN(JournalWindowTest)
