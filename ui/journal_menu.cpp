@@ -3,10 +3,10 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QTimer>
 #include <QMenu>
 #include <QTextDocument>
 #include <QTimeZone>
+#include <QTimer>
 
 #include "ui/Main.h"
 #include "ui/error_report.h"
@@ -105,6 +105,7 @@ ReadingSheet JournalMenu::CurrentSheet() const {
 std::shared_ptr<journal::Store> JournalMenu::Store(bool create) {
     if (store_) return store_;
     auto opened = journal::Store::Open(JournalPath().toStdString(), create);
+    openFailure_ = opened ? journal::Failure{} : opened.failure();
     if (!opened) {
         if (opened.failure().kind != journal::Fault::NoJournal)
             ReportJournalFault(window_ ? static_cast<QWidget*>(window_) : w_, opened.failure());

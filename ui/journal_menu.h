@@ -35,6 +35,8 @@ class JournalMenu : public QObject {
     // The journal, opened (and with create, made) on first use; null after a
     // failure, which has been reported.
     std::shared_ptr<journal::Store> Store(bool create);
+    // Why the journal did not open at the last try (Fault::None once it has).
+    const journal::Failure& OpenFailure() const { return openFailure_; }
     JournalWindow* Window() const { return window_; }
 
   signals:
@@ -42,7 +44,6 @@ class JournalMenu : public QObject {
     void JournalChanged();
 
   public:
-
     QAction* SaveItem = nullptr;
     QAction* JournalItem = nullptr;
     QAction* ManualItem = nullptr;
@@ -61,6 +62,7 @@ class JournalMenu : public QObject {
     Tmainw* w_;
     std::shared_ptr<journal::Store> store_;
     bool changeQueued_ = false;
+    journal::Failure openFailure_;
     // The spread last saved and its entry: saving it again updates that entry.
     std::uint32_t savedSerial_ = 0;
     std::int64_t savedId_ = 0;

@@ -242,8 +242,13 @@ void JournalWindow::Refresh() {
                            }
                            return rows;
                        });
-    status_->setText(!store_ ? QStringLiteral("Дневник пуст: сохраните расклад (Ctrl+S).")
-                             : QStringLiteral("Записей: %1").arg(listing.total));
+    const journal::Fault unopened = store_ ? journal::Fault::None : menu_->OpenFailure().kind;
+    if (unopened != journal::Fault::None && unopened != journal::Fault::NoJournal) {
+        status_->setText(FaultText(menu_->OpenFailure()));
+    } else {
+        status_->setText(!store_ ? QStringLiteral("Дневник пуст: сохраните расклад (Ctrl+S).")
+                                 : QStringLiteral("Записей: %1").arg(listing.total));
+    }
     ShowWritable();
     // The opened entry stays open while it is still in the list.
     if (listing.rowOfFind >= 0) {
@@ -287,7 +292,7 @@ void JournalWindow::OpenSelected() {
 }
 
 journal::Result<std::int64_t> JournalWindow::Write(std::int64_t id, std::int64_t revision,
-                                                    bool notes, const std::string& text) {
+                                                   bool notes, const std::string& text) {
     if (!store_) return journal::Failure{journal::Fault::NoJournal, {}, {}};
     journal::Result<std::int64_t> kept =
         notes ? store_->SetNotes(id, revision, text) : store_->SetQuestion(id, revision, text);

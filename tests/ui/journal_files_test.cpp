@@ -38,43 +38,6 @@ QString Memo(Tmainw& w) {
     return w.findChild<QPlainTextEdit*>("MText")->toPlainText();
 }
 
-// A folder nothing can be written into. Root writes through permission bits,
-// so for root it is a read-only bind mount of the folder onto itself, in a
-// mount namespace of this process (a test that dies leaves no mount behind).
-class ReadOnlyFolder {
-  public:
-    explicit ReadOnlyFolder(const QString& folder) : path_(folder.toLocal8Bit()) {
-        if (geteuid() != 0) {
-            made_ = ::chmod(path_.constData(), 0555) == 0;
-            return;
-        }
-        static const bool privateMounts =
-            unshare(CLONE_NEWNS) == 0 &&
-            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-        mounted_ = privateMounts &&
-                   mount(path_.constData(), path_.constData(), nullptr, MS_BIND, nullptr) == 0;
-        made_ = mounted_ && mount(nullptr, path_.constData(), nullptr,
-                                  MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
-    }
-    ~ReadOnlyFolder() { Undo(); }
-    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-    bool Made() const { return made_; }
-    // Writable again.
-    bool Undo() {
-        if (!made_ && !mounted_) return true;
-        const bool done = mounted_ ? umount2(path_.constData(), MNT_DETACH) == 0
-                                   : ::chmod(path_.constData(), 0755) == 0;
-        made_ = mounted_ = false;
-        return done;
-    }
-
-  private:
-    QByteArray path_;
-    bool mounted_ = false;
-    bool made_ = false;
-};
-
 }  // namespace
 
 class JournalFilesTest : public ProgramTest {

@@ -1,5 +1,10 @@
 #include "tests/ui/journal_support.h"
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -36,6 +41,28 @@ DataHome::~DataHome() {
     } else {
         qunsetenv("XDG_DATA_HOME");
     }
+}
+
+ReadOnlyFolder::ReadOnlyFolder(const QString& folder) : path_(folder.toLocal8Bit()) {
+    if (geteuid() != 0) {
+        made_ = ::chmod(path_.constData(), 0555) == 0;
+        return;
+    }
+    static const bool privateMounts =
+        unshare(CLONE_NEWNS) == 0 &&
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    mounted_ = privateMounts &&
+               mount(path_.constData(), path_.constData(), nullptr, MS_BIND, nullptr) == 0;
+    made_ = mounted_ && mount(nullptr, path_.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                              nullptr) == 0;
+}
+
+bool ReadOnlyFolder::Undo() {
+    if (!made_ && !mounted_) return true;
+    const bool done = mounted_ ? umount2(path_.constData(), MNT_DETACH) == 0
+                               : ::chmod(path_.constData(), 0755) == 0;
+    made_ = mounted_ = false;
+    return done;
 }
 
 void OnNextModal(std::function<void(QWidget*)> answer) {

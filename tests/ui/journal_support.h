@@ -53,6 +53,25 @@ void Pick(JournalWindow* j, int row);
 // Clicks a button of the journal window that asks for a file, and picks path.
 void ChooseFile(JournalWindow* j, const char* button, const QString& path);
 
+// A folder nothing can be written into. Root writes through permission bits,
+// so for root it is a read-only bind mount of the folder onto itself, in a
+// mount namespace of this process (a test that dies leaves no mount behind).
+class ReadOnlyFolder {
+  public:
+    explicit ReadOnlyFolder(const QString& folder);
+    ~ReadOnlyFolder() { Undo(); }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    bool Made() const { return made_; }
+    // Writable again.
+    bool Undo();
+
+  private:
+    QByteArray path_;
+    bool mounted_ = false;
+    bool made_ = false;
+};
+
 // Every entry of the journal at path, newest first (empty when none opens).
 std::vector<journal::Entry> EntriesIn(const QString& path);
 
