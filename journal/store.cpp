@@ -54,23 +54,6 @@ Fault Store::WhyReadOnly() const {
     return impl_->readOnlyWhy;
 }
 
-std::vector<std::int64_t> Store::Impl::Hidden() const {
-    std::vector<std::int64_t> all;
-    for (const auto& group : marked) all.insert(all.end(), group.begin(), group.end());
-    return all;
-}
-
-void Store::Impl::Unmark(std::int64_t id) {
-    for (auto& group : marked) std::erase(group, id);
-    std::erase_if(marked, [](const auto& group) { return group.empty(); });
-}
-
-void Store::Impl::Notify() {
-    // A listener may add or remove listeners; call a copy.
-    const auto now = listeners;
-    for (const auto& [token, listener] : now) listener();
-}
-
 std::string Store::Impl::EntrySelect(const char* tail) const {
     return std::string("SELECT ") + kEntryColumns +
            (version >= 3 ? kRevisionColumn : kNoRevisionColumn) +
@@ -278,49 +261,13 @@ Result<std::int64_t> SetText(Store::Impl& impl, std::int64_t id, std::int64_t re
 }  // namespace
 
 Result<std::int64_t> Store::SetQuestion(std::int64_t id, std::int64_t revision,
-                                         const std::string& text) {
+                                        const std::string& text) {
     return SetText(*impl_, id, revision, "question", text, kMaxQuestionBytes);
 }
 
 Result<std::int64_t> Store::SetNotes(std::int64_t id, std::int64_t revision,
-                                      const std::string& text) {
+                                     const std::string& text) {
     return SetText(*impl_, id, revision, "notes", text, kMaxNotesBytes);
-}
-
-void Store::MarkDeleted(std::vector<std::int64_t> ids) {
-    if (ids.empty()) return;
-    impl_->marked.push_back(std::move(ids));
-    impl_->Notify();
-}
-
-bool Store::UndoDelete() {
-    if (impl_->marked.empty()) return false;
-    impl_->marked.pop_back();
-    impl_->Notify();
-    return true;
-}
-
-std::vector<std::int64_t> Store::MarkedDeleted() const {
-    return impl_->Hidden();
-}
-
-Status Store::PurgeDeleted() {
-    if (impl_->marked.empty()) return {};
-    const Status removed = Remove(impl_->Hidden());
-    // Kept marked when the file could not be written: still out of sight,
-    // and tried again at the next purge.
-    if (removed) impl_->marked.clear();
-    return removed;
-}
-
-int Store::Listen(std::function<void()> listener) {
-    const int token = impl_->nextListener++;
-    impl_->listeners.emplace(token, std::move(listener));
-    return token;
-}
-
-void Store::Unlisten(int token) {
-    impl_->listeners.erase(token);
 }
 
 Status Store::Remove(const std::vector<std::int64_t>& ids) {
