@@ -1,11 +1,15 @@
 #include "ui/journal_menu.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTextDocument>
 #include <QTimeZone>
 
 #include "ui/Main.h"
+#include "ui/app_info.h"
 #include "ui/error_report.h"
 #include "ui/journal_faults.h"
 #include "ui/journal_window.h"
@@ -45,14 +49,13 @@ ReadingSheet SheetOf(const journal::Entry& e) {
 }
 
 JournalMenu::JournalMenu(Tmainw* window, QMenu* menu, QAction* before)
-    : QObject(window), w_(window) {
-    auto item = [&](const char* name, const QString& text, QKeySequence keys,
-                    void (JournalMenu::*handler)()) {
+    : QObject(window), w_(window), path_(JournalPath()) {
+    auto item = [&](const char* name, const QString& text, QKeySequence keys, auto handler) {
         auto* action = new QAction(text, window);
         action->setObjectName(QString::fromLatin1(name));
         if (!keys.isEmpty()) action->setShortcut(keys);
         menu->insertAction(before, action);
-        connect(action, &QAction::triggered, this, handler);
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         return action;
     };
     menu->insertSeparator(before);
@@ -99,23 +102,70 @@ ReadingSheet JournalMenu::CurrentSheet() const {
     return sheet;
 }
 
-std::shared_ptr<journal::Store> JournalMenu::Store(bool create) {
+journal::Result<std::shared_ptr<journal::Store>> JournalMenu::OpenStore(bool create) {
     if (store_) return store_;
-    auto opened = journal::Store::Open(JournalPath().toStdString(), create);
+    auto opened = journal::Store::Open(path_.toStdString(), create);
+    if (!opened) return opened.failure();
+    store_ = std::make_shared<journal::Store>(std::move(*opened));
+    return store_;
+}
+
+std::shared_ptr<journal::Store> JournalMenu::Store(bool create) {
+    const bool fresh = !store_;
+    auto opened = OpenStore(create);
     if (!opened) {
         if (opened.failure().kind != journal::Fault::NoJournal)
             ReportJournalFault(window_ ? static_cast<QWidget*>(window_) : w_, opened.failure());
         return nullptr;
     }
-    store_ = std::make_shared<journal::Store>(std::move(*opened));
-    if (store_->ReadOnly()) ReportJournalFault(w_, {journal::Fault::TooNew, store_->Path(), {}});
-    return store_;
+    if (fresh && (*opened)->ReadOnly())
+        ReportJournalFault(w_, {journal::Fault::TooNew, (*opened)->Path(), {}});
+    return *opened;
 }
 
-void JournalMenu::SaveToJournal() {
+QString JournalMenu::WriteEntry(journal::Entry& entry) {
+    auto store = OpenStore(true);
+    if (!store) return FaultText(store.failure());
+    if (auto saved = (*store)->Save(entry); !saved) return FaultText(saved.failure());
+    return {};
+}
+
+QString JournalMenu::ChooseOtherJournal(QWidget* parent) {
+    QFileDialog dialog(parent, QStringLiteral("Другой файл дневника"));
+    dialog.setObjectName(QStringLiteral("otherJournalDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // An existing journal is added to, never written over.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("Дневник (*.sqlite)"), QStringLiteral("Все файлы (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("sqlite"));
+    dialog.setDirectory(QDir::home());
+    dialog.selectFile(QFileInfo(path_).fileName());
+    if (dialog.exec() != QDialog::Accepted || w_->Ending() || dialog.selectedFiles().isEmpty())
+        return {};
+    // The journal window lets go of the old file first: its pending edits
+    // and deletions belong there.
+    if (window_) window_->LeaveJournal();
+    store_.reset();
+    path_ = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+    // Nothing on the table is in the new file.
+    savedId_ = 0;
+    savedSerial_ = 0;
+    savedCards_ = 0;
+    if (window_) window_->Refresh();
+    return path_;
+}
+
+bool JournalMenu::SaveToJournal() {
     UpdateEnabled();
-    if (!SaveItem->isEnabled()) return;
+    if (!SaveItem->isEnabled()) return false;
+    return SaveReading();
+}
+
+bool JournalMenu::SaveReading() {
     ReadingSheet sheet = CurrentSheet();
+    if (sheet.cards.empty()) return false;
     const std::uint32_t serial = w_->SpreadCommands().State().SpreadSerial;
     journal::Entry entry = EntryOf(sheet);
     // The same spread again: its entry grows, keeping its date, question and notes.
@@ -133,21 +183,59 @@ void JournalMenu::SaveToJournal() {
             }
         }
     }
-    SaveDialog dialog(QString::fromStdString(entry.question), QString::fromStdString(entry.notes),
-                      entry.id != 0, w_);
-    if (dialog.exec() != QDialog::Accepted) return;
-    entry.question = dialog.Question().toStdString();
-    entry.notes = dialog.Notes().toStdString();
-    auto store = Store(true);
-    if (!store) return;
-    if (auto saved = store->Save(entry); !saved) {
-        ReportJournalFault(w_, saved.failure());
-        return;
-    }
-    savedSerial_ = serial;
-    savedId_ = entry.id;
-    savedCards_ = entry.cards.size();
+    const QString loadedFrom = path_;
+    auto save = [&](const QString& question, const QString& notes) {
+        // Another file holds nothing of this one's: the reading goes in as new.
+        if (path_ != loadedFrom) {
+            entry.id = 0;
+            entry.uid.clear();
+        }
+        entry.question = question.toStdString();
+        entry.notes = notes.toStdString();
+        const QString fault = WriteEntry(entry);
+        if (fault.isEmpty()) {
+            savedSerial_ = serial;
+            savedId_ = entry.id;
+            savedCards_ = entry.cards.size();
+        }
+        return fault;
+    };
+    SaveDialog dialog(
+        QString::fromStdString(entry.question), QString::fromStdString(entry.notes), entry.id != 0,
+        save, [this](QWidget* parent) { return ChooseOtherJournal(parent); }, w_);
+    if (dialog.exec() != QDialog::Accepted) return false;
     if (window_) window_->Refresh();
+    w_->ShowStatus(QStringLiteral("Сохранено в дневник"));
+    return true;
+}
+
+bool JournalMenu::MayQuit() {
+    if (w_->Ending()) return true;
+    if (!Unsaved()) return true;
+    MessageBoxRequest ask;
+    ask.title = kAppTitle;
+    ask.text = QStringLiteral("Сохранить расклад в дневник?");
+    ask.informativeText =
+        QStringLiteral("Карты на столе ещё не сохранены: без этого расклад уйдёт с программой.");
+    ask.parent = w_;
+    ask.objectName = QStringLiteral("quitQuestion");
+    const SaveAnswer answer = AskSaveDiscardCancel(ask);
+    // Ended while asking (a signal, the session's end): nothing more is done.
+    if (w_->Ending()) return true;
+    switch (answer) {
+        case SaveAnswer::Save:
+            // A save that failed or was cancelled keeps the program.
+            return SaveReading() || w_->Ending();
+        case SaveAnswer::Discard:
+            return true;
+        case SaveAnswer::Cancel:
+            break;
+    }
+    return false;
+}
+
+void JournalMenu::KeepEdits() {
+    if (window_) window_->KeepEdits();
 }
 
 void JournalMenu::OpenJournal() {

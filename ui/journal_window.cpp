@@ -313,6 +313,18 @@ void JournalWindow::Purge() {
     deleted_.clear();
 }
 
+void JournalWindow::KeepEdits() {
+    entry_->Flush();
+}
+
+void JournalWindow::LeaveJournal() {
+    entry_->Flush();
+    Purge();
+    deleted_.clear();
+    entry_->Show(std::nullopt);
+    store_.reset();
+}
+
 void JournalWindow::closeEvent(QCloseEvent* event) {
     entry_->Flush();
     Purge();

@@ -36,6 +36,11 @@ class JournalWindow : public QWidget {
     // Reads the list again under the current filter.
     void Refresh();
     journal::Filter CurrentFilter() const;
+    // Writes an edit of the opened entry still waiting for its pause.
+    void KeepEdits();
+    // The program uses another journal file from now on: edits and
+    // deletions go to the old one, and the window lets go of it.
+    void LeaveJournal();
     // Entries deleted but kept for undo until the window closes.
     const std::vector<std::vector<std::int64_t>>& PendingDeletes() const { return deleted_; }
 
