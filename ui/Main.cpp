@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include "deckformat/path_lookup.h"
 #include "ui/about.h"
@@ -29,6 +31,7 @@ namespace ovlanta {
 Tmainw::Tmainw(DesktopServices& desktop, std::chrono::milliseconds stopPause) : desktop_(desktop) {
     BuildControls();
     BuildSpreadDoneLine();
+    BuildStatusLine();
     BuildMenu();
 
     CardViewWidgets widgets;
@@ -262,9 +265,40 @@ void Tmainw::changeEvent(QEvent* event) {
 }
 
 void Tmainw::closeEvent(QCloseEvent* event) {
+    // The question runs an event loop of its own, in which EndSession may
+    // finish the window before it returns.
+    if (ending_ || journal_->MayQuit()) Finish();
+    event->setAccepted(finished_);
+}
+
+void Tmainw::Finish() {
+    if (finished_) return;
+    finished_ = true;
+    journal_->KeepEdits();
     spread_->Shutdown();
-    event->accept();
     emit Closed();
+}
+
+void Tmainw::EndSession() {
+    ending_ = true;
+    // Innermost first; each returns to code that sees Ending() and stops.
+    for (int left = 32; left > 0; --left) {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) break;
+        dialog->reject();
+        if (QApplication::activeModalWidget() == dialog) break;  // one that will not go
+    }
+    // Inside the closing question close() does nothing: the window finishes here.
+    Finish();
+    close();
+}
+
+void Tmainw::ShowStatus(const QString& text) {
+    LbStatus->setText(text);
+    LbStatus->show();
+    statusTimer_->start();
+    // On the control the keyboard is on, or goes back to once a dialog is gone.
+    announcer_->Announce(focusWidget(), text);
 }
 
 bool Tmainw::eventFilter(QObject* watched, QEvent* event) {

@@ -20,6 +20,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 
 namespace ovlanta {
 
@@ -66,6 +67,17 @@ class Tmainw : public QMainWindow {
     DesktopServices& Desktop() { return desktop_; }
     JournalMenu* Journal() { return journal_; }
 
+    // Ends the program without a question, as a session's end, a signal or
+    // the desktop's log-out asks: dialogs up are left unanswered (none has
+    // half-written anything: a save is one transaction on this thread), the
+    // journal window's pending edit is written and the window closes.
+    void EndSession();
+    // True once EndSession ran: code after a dialog does nothing more.
+    bool Ending() const { return ending_; }
+    // A short news line under the interpretation for a few seconds, also
+    // told to a screen reader.
+    void ShowStatus(const QString& text);
+
     // Controls, named as on the window.
     QWidget* Client = nullptr;
     QGroupBox* GBPic = nullptr;
@@ -76,6 +88,8 @@ class Tmainw : public QMainWindow {
     QPlainTextEdit* MText = nullptr;
     // Shown below the large card once the spread is full: what to do next.
     QLabel* LbSpreadDone = nullptr;
+    // News such as a save that succeeded, beside the candle for a while.
+    QLabel* LbStatus = nullptr;
     Animate* Animate1 = nullptr;
     std::array<QMenu*, 17> MenuOf{};  // N1, N4, N10, N13
     std::array<QAction*, 17> N{};     // N[1] .. N[16]
@@ -134,6 +148,9 @@ class Tmainw : public QMainWindow {
     // keep their order.
     void AddMenuExtras(QMenu* spreadMenu, QMenu* helpMenu);
     void BuildSpreadDoneLine();
+    void BuildStatusLine();
+    // What closing does once it is decided: once only.
+    void Finish();
     void ShowBuiltinBacks();
     void WireEvents();
     void OpenCandle();
@@ -159,6 +176,9 @@ class Tmainw : public QMainWindow {
     CardWindow* cardWindow_ = nullptr;
     CardList* cardList_ = nullptr;
     bool activated_ = false;
+    bool ending_ = false;
+    bool finished_ = false;
+    QTimer* statusTimer_ = nullptr;
 };
 
 // Shows a box through the desktop object of the main window that owns

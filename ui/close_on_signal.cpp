@@ -21,15 +21,14 @@ void OnSignal(int) {
 
 }  // namespace
 
-void CloseOnTerminationSignal(QWidget* window) {
+void OnTerminationSignal(QObject* context, std::function<void()> end) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window,
-                     [window = QPointer<QWidget>(window)] {
-                         char byte = 0;
-                         [[maybe_unused]] const auto read = ::read(g_signalPipe[0], &byte, 1);
-                         if (window) window->close();
-                     });
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [end = std::move(end)] {
+        char byte = 0;
+        [[maybe_unused]] const auto read = ::read(g_signalPipe[0], &byte, 1);
+        end();
+    });
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
@@ -38,6 +37,12 @@ void CloseOnTerminationSignal(QWidget* window) {
     ::sigaction(SIGINT, &action, nullptr);
     // A closed terminal: by default it would kill the program mid-draw.
     ::sigaction(SIGHUP, &action, nullptr);
+}
+
+void CloseOnTerminationSignal(QWidget* window) {
+    OnTerminationSignal(window, [window = QPointer<QWidget>(window)] {
+        if (window) window->close();
+    });
 }
 
 }  // namespace ovlanta

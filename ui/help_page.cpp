@@ -88,6 +88,9 @@ QString PreparedHelpPage(const QString& html) {
 
 namespace {
 
+// The longest name between "&" and ";" that is read as an entity.
+constexpr qsizetype kMaxEntityName = 9;
+
 QString DecodeEntity(QStringView name) {
     static const std::array<std::pair<QStringView, QStringView>, 8> kNamed = {{{u"amp", u"&"},
                                                                                {u"lt", u"<"},
@@ -138,16 +141,17 @@ QString HelpPageText(const QString& html) {
             }
             out += u' ';
         } else if (c == u'&') {
-            const qsizetype semi = text.indexOf(u';', at + 1);
-            const QString decoded = semi > at && semi - at <= 10
-                                        ? DecodeEntity(text.mid(at + 1, semi - at - 1))
-                                        : QString();
+            // The semicolon is looked for only as far as an entity reaches:
+            // looked for to the page's end, a page of stray ampersands took
+            // seconds.
+            const qsizetype semi = text.mid(at + 1, kMaxEntityName + 1).indexOf(u';');
+            const QString decoded = semi >= 0 ? DecodeEntity(text.mid(at + 1, semi)) : QString();
             if (decoded.isEmpty()) {
                 out += c;
                 ++at;
             } else {
                 out += decoded;
-                at = semi + 1;
+                at += semi + 2;
             }
         } else {
             out += c;

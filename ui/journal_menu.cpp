@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QTextDocument>
@@ -9,6 +12,7 @@
 #include <QTimer>
 
 #include "ui/Main.h"
+#include "ui/app_info.h"
 #include "ui/error_report.h"
 #include "ui/journal_faults.h"
 #include "ui/journal_window.h"
@@ -48,14 +52,13 @@ ReadingSheet SheetOf(const journal::Entry& e) {
 }
 
 JournalMenu::JournalMenu(Tmainw* window, QMenu* menu, QAction* before)
-    : QObject(window), w_(window) {
-    auto item = [&](const char* name, const QString& text, QKeySequence keys,
-                    void (JournalMenu::*handler)()) {
+    : QObject(window), w_(window), path_(JournalPath()) {
+    auto item = [&](const char* name, const QString& text, QKeySequence keys, auto handler) {
         auto* action = new QAction(text, window);
         action->setObjectName(QString::fromLatin1(name));
         if (!keys.isEmpty()) action->setShortcut(keys);
         menu->insertAction(before, action);
-        connect(action, &QAction::triggered, this, handler);
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         return action;
     };
     menu->insertSeparator(before);
@@ -102,15 +105,11 @@ ReadingSheet JournalMenu::CurrentSheet() const {
     return sheet;
 }
 
-std::shared_ptr<journal::Store> JournalMenu::Store(bool create) {
+journal::Result<std::shared_ptr<journal::Store>> JournalMenu::OpenStore(bool create) {
     if (store_) return store_;
-    auto opened = journal::Store::Open(JournalPath().toStdString(), create);
+    auto opened = journal::Store::Open(path_.toStdString(), create);
     openFailure_ = opened ? journal::Failure{} : opened.failure();
-    if (!opened) {
-        if (opened.failure().kind != journal::Fault::NoJournal)
-            ReportJournalFault(window_ ? static_cast<QWidget*>(window_) : w_, opened.failure());
-        return nullptr;
-    }
+    if (!opened) return opened.failure();
     store_ = std::make_shared<journal::Store>(std::move(*opened));
     // Views read the journal again once the write that changed it is over,
     // and once for a burst of changes.
@@ -125,10 +124,59 @@ std::shared_ptr<journal::Store> JournalMenu::Store(bool create) {
     return store_;
 }
 
-void JournalMenu::SaveToJournal() {
+std::shared_ptr<journal::Store> JournalMenu::Store(bool create) {
+    auto opened = OpenStore(create);
+    if (!opened) {
+        if (opened.failure().kind != journal::Fault::NoJournal)
+            ReportJournalFault(window_ ? static_cast<QWidget*>(window_) : w_, opened.failure());
+        return nullptr;
+    }
+    return *opened;
+}
+
+journal::Failure JournalMenu::WriteEntry(journal::Entry& entry) {
+    auto store = OpenStore(true);
+    if (!store) return store.failure();
+    if (auto saved = (*store)->Save(entry); !saved) return saved.failure();
+    return {};
+}
+
+QString JournalMenu::ChooseOtherJournal(QWidget* parent) {
+    QFileDialog dialog(parent, QStringLiteral("Другой файл дневника"));
+    dialog.setObjectName(QStringLiteral("otherJournalDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // An existing journal is added to, never written over.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("Дневник (*.sqlite)"), QStringLiteral("Все файлы (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("sqlite"));
+    dialog.setDirectory(QDir::home());
+    dialog.selectFile(QFileInfo(path_).fileName());
+    if (dialog.exec() != QDialog::Accepted || w_->Ending() || dialog.selectedFiles().isEmpty())
+        return {};
+    // The journal window lets go of the old file first: its pending edits
+    // and deletions belong there.
+    if (window_) window_->LeaveJournal();
+    store_.reset();
+    path_ = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+    // Nothing on the table is in the new file.
+    savedId_ = 0;
+    savedSerial_ = 0;
+    savedCards_ = 0;
+    if (window_) window_->Refresh();
+    return path_;
+}
+
+bool JournalMenu::SaveToJournal() {
     UpdateEnabled();
-    if (!SaveItem->isEnabled()) return;
+    if (!SaveItem->isEnabled()) return false;
+    return SaveReading();
+}
+
+bool JournalMenu::SaveReading() {
     ReadingSheet sheet = CurrentSheet();
+    if (sheet.cards.empty()) return false;
     const std::uint32_t serial = w_->SpreadCommands().State().SpreadSerial;
     journal::Entry entry = EntryOf(sheet);
     // The same spread again: its entry grows, keeping its date, question and notes.
@@ -147,46 +195,76 @@ void JournalMenu::SaveToJournal() {
             }
         }
     }
-    for (;;) {
-        SaveDialog dialog(QString::fromStdString(entry.question),
-                          QString::fromStdString(entry.notes), entry.id != 0, w_);
-        if (dialog.exec() != QDialog::Accepted) return;
-        entry.question = dialog.Question().toStdString();
-        entry.notes = dialog.Notes().toStdString();
-        auto store = Store(true);
-        if (!store) return;
-        const journal::Status saved = store->Save(entry);
-        if (saved) break;
-        if (saved.failure().kind != journal::Fault::Stale) {
-            ReportJournalFault(w_, saved.failure());
-            return;
+    const QString loadedFrom = path_;
+    SaveDialog* shown = nullptr;
+    auto save = [&](const QString& question, const QString& notes) {
+        // Another file holds nothing of this one's: the reading goes in as new.
+        if (path_ != loadedFrom) {
+            entry.id = 0;
+            entry.uid.clear();
         }
+        entry.question = question.toStdString();
+        entry.notes = notes.toStdString();
+        const journal::Failure fault = WriteEntry(entry);
+        if (fault.kind == journal::Fault::None) {
+            savedSerial_ = serial;
+            savedId_ = entry.id;
+            savedCards_ = entry.cards.size();
+            return QString();
+        }
+        if (fault.kind != journal::Fault::Stale) return FaultText(fault);
         // The journal window wrote the entry meanwhile: its text is shown
-        // again, and what was typed here is one paste away.
-        auto now = store->Load(entry.id);
-        if (!now) {
-            ReportJournalFault(w_, now.failure());
-            return;
-        }
-        QGuiApplication::clipboard()->setText(dialog.Question() + QStringLiteral("\n") +
-                                              dialog.Notes());
-        MessageBoxRequest told;
-        told.title = QStringLiteral("Сохранить в дневник");
-        told.text = QStringLiteral(
-            "Запись изменена в другом окне; показан новый текст. Набранное вами — в буфере "
-            "обмена (Ctrl+V).");
-        told.icon = QMessageBox::Information;
-        told.parent = w_;
-        told.modal = true;
-        told.objectName = QStringLiteral("staleEntry");
-        ShowBoxFor(told.parent, told);
+        // here instead, and what was typed is one paste away.
+        auto now = store_->Load(entry.id);
+        if (!now) return FaultText(now.failure());
+        QGuiApplication::clipboard()->setText(question + QStringLiteral("\n") + notes);
         entry.question = now->question;
         entry.notes = now->notes;
         entry.revision = now->revision;
+        shown->SetTexts(QString::fromStdString(now->question), QString::fromStdString(now->notes));
+        return QStringLiteral(
+            "Запись изменена в другом окне; показан новый текст. Набранное вами — в буфере "
+            "обмена (Ctrl+V).");
+    };
+    SaveDialog dialog(
+        QString::fromStdString(entry.question), QString::fromStdString(entry.notes), entry.id != 0,
+        save, [this](QWidget* parent) { return ChooseOtherJournal(parent); }, w_);
+    shown = &dialog;
+    if (dialog.exec() != QDialog::Accepted) return false;
+    w_->ShowStatus(QStringLiteral("Сохранено в дневник"));
+    return true;
+}
+
+bool JournalMenu::MayQuit() {
+    if (w_->Ending()) return true;
+    // Notes typed in the journal window go with the program unless they
+    // could not be written; then the user is asked as for the spread.
+    const auto editsKept = [this] { return !window_ || window_->FlushEdits(); };
+    if (editsKept() && !Unsaved()) return true;
+    MessageBoxRequest ask;
+    ask.title = kAppTitle;
+    ask.text = QStringLiteral("Сохранить расклад в дневник?");
+    ask.informativeText =
+        QStringLiteral("Карты на столе ещё не сохранены: без этого расклад уйдёт с программой.");
+    ask.parent = w_;
+    ask.objectName = QStringLiteral("quitQuestion");
+    const SaveAnswer answer = AskSaveDiscardCancel(ask);
+    // Ended while asking (a signal, the session's end): nothing more is done.
+    if (w_->Ending()) return true;
+    switch (answer) {
+        case SaveAnswer::Save:
+            // A save that failed or was cancelled keeps the program.
+            return ((!Unsaved() || SaveReading()) && editsKept()) || w_->Ending();
+        case SaveAnswer::Discard:
+            return true;
+        case SaveAnswer::Cancel:
+            break;
     }
-    savedSerial_ = serial;
-    savedId_ = entry.id;
-    savedCards_ = entry.cards.size();
+    return false;
+}
+
+void JournalMenu::KeepEdits() {
+    if (window_) window_->FlushEdits();
 }
 
 void JournalMenu::OpenJournal() {

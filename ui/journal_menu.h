@@ -4,6 +4,7 @@
 // is opened only when one of them needs it.
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,20 @@ class JournalMenu : public QObject {
     // Why the journal did not open at the last try (Fault::None once it has).
     const journal::Failure& OpenFailure() const { return openFailure_; }
     JournalWindow* Window() const { return window_; }
+    // The journal file this run uses: the data folder's, until the user
+    // picks another while saving.
+    const QString& JournalFile() const { return path_; }
+
+    // Cards on the table that the journal does not hold as they lie now.
+    bool Unsaved() const;
+    // «Сохранить в дневник…»: true once the reading is in the journal.
+    bool SaveToJournal();
+    // Before the program ends on the user's word: an unsaved reading is
+    // saved, let go or kept with the program, as the user answers. True
+    // when the program may end (also when it is ending meanwhile anyway).
+    bool MayQuit();
+    // Writes what the journal window holds unwritten (an edit in its pause).
+    void KeepEdits();
 
   signals:
     // The journal changed, in any window: every view of it reads it again.
@@ -51,15 +66,23 @@ class JournalMenu : public QObject {
     QAction* ExportItem = nullptr;
 
   private:
-    void SaveToJournal();
+    // The save dialog for the reading on the table, shuffling or not.
+    bool SaveReading();
     void OpenJournal();
     void RecordSpread();
     void PrintReading();
     void ExportReading();
-    // Cards on the table that the journal does not hold as they lie now.
-    bool Unsaved() const;
+    // The journal opened (or made) without a box: the failure is returned.
+    journal::Result<std::shared_ptr<journal::Store>> OpenStore(bool create);
+    // The one write of a save: the failure (kind None once the entry is in
+    // the journal and has its id).
+    journal::Failure WriteEntry(journal::Entry& entry);
+    // A file dialog for a new or existing journal, used from then on; its
+    // path, or empty when none was chosen.
+    QString ChooseOtherJournal(QWidget* parent);
 
     Tmainw* w_;
+    QString path_;
     std::shared_ptr<journal::Store> store_;
     bool changeQueued_ = false;
     journal::Failure openFailure_;

@@ -349,6 +349,13 @@ void JournalWindow::Purge() {
     if (!removed) ReportJournalFault(this, removed.failure());
 }
 
+void JournalWindow::LeaveJournal() {
+    entry_->Flush();
+    Purge();
+    entry_->Show(std::nullopt);
+    store_.reset();
+}
+
 void JournalWindow::closeEvent(QCloseEvent* event) {
     entry_->Flush();
     Purge();

@@ -42,6 +42,9 @@ class JournalWindow : public QWidget {
     // Writes an edit of the opened entry still waiting for its pause; false
     // when it could not be kept.
     bool FlushEdits();
+    // The program uses another journal file from now on: edits and
+    // deletions go to the old one, and the window lets go of it.
+    void LeaveJournal();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QShortcut>
+#include <QTimer>
 
 #include "ui/Main.h"
 #include "ui/announcer.h"
@@ -29,6 +30,21 @@ void Tmainw::BuildSpreadDoneLine() {
     // The keyboard lands here when the spread is full, after the large card.
     LbSpreadDone->setFocusPolicy(Qt::StrongFocus);
     LbSpreadDone->hide();
+}
+
+void Tmainw::BuildStatusLine() {
+    // Beside the candle, in the group box's free corner: nothing moves, and
+    // the line goes after a few seconds on its own.
+    LbStatus = new QLabel(GroupBox1);
+    LbStatus->setObjectName(QStringLiteral("LbStatus"));
+    LbStatus->setGeometry(197, 507, 124, 70);
+    LbStatus->setWordWrap(true);
+    LbStatus->setAlignment(Qt::AlignCenter);
+    LbStatus->hide();
+    statusTimer_ = new QTimer(this);
+    statusTimer_->setSingleShot(true);
+    statusTimer_->setInterval(4000);
+    connect(statusTimer_, &QTimer::timeout, LbStatus, &QLabel::hide);
 }
 
 void Tmainw::AddMenuExtras(QMenu* spreadMenu, QMenu* helpMenu) {

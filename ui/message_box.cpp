@@ -74,4 +74,23 @@ bool AskYesNo(const MessageBoxRequest& request) {
     return box.clickedButton() == yes;
 }
 
+SaveAnswer AskSaveDiscardCancel(const MessageBoxRequest& request) {
+    QMessageBox box(QMessageBox::Question, request.title, request.text, QMessageBox::NoButton,
+                    request.parent);
+    QPushButton* save = box.addButton(QStringLiteral("&Сохранить"), QMessageBox::AcceptRole);
+    save->setObjectName(QStringLiteral("save"));
+    QPushButton* discard =
+        box.addButton(QStringLiteral("&Не сохранять"), QMessageBox::DestructiveRole);
+    discard->setObjectName(QStringLiteral("discard"));
+    QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    Prepare(box, request);
+    box.exec();
+    if (box.clickedButton() == save) return SaveAnswer::Save;
+    if (box.clickedButton() == discard) return SaveAnswer::Discard;
+    return SaveAnswer::Cancel;
+}
+
 }  // namespace ovlanta

@@ -38,4 +38,10 @@ QPointer<QMessageBox> ShowMessageBox(const MessageBoxRequest& request);
 // answered on the real box, so that tests click what the user clicks.
 bool AskYesNo(const MessageBoxRequest& request);
 
+// A modal question about something unsaved: «Сохранить» (object name
+// "save"), «Не сохранять» ("discard") and «Отмена» ("cancel"), which Escape
+// and closing the box also answer. Like AskYesNo, answered on the real box.
+enum class SaveAnswer { Save, Discard, Cancel };
+SaveAnswer AskSaveDiscardCancel(const MessageBoxRequest& request);
+
 }  // namespace ovlanta

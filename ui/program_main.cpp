@@ -1,6 +1,8 @@
 // The program: start-up, then the message loop until the main window closes.
 #include <QApplication>
+#include <QSessionManager>
 
+#include "ui/Main.h"
 #include "ui/close_on_signal.h"
 #include "ui/desktop_services.h"
 #include "ui/startup.h"
@@ -13,6 +15,12 @@ int main(int argc, char* argv[]) {
     if (!windows) return 1;
     QObject::connect(windows->mainw.get(), &ovlanta::Tmainw::Closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    ovlanta::CloseOnTerminationSignal(windows->mainw.get());
+    ovlanta::Tmainw* w = windows->mainw.get();
+    ovlanta::OnTerminationSignal(w, [w] { w->EndSession(); });
+    // The desktop's log-out ends the program as SIGTERM does: no question
+    // that would hold the session up, the journal's pending edit written.
+    QObject::connect(
+        &app, &QGuiApplication::commitDataRequest, w, [w](QSessionManager&) { w->EndSession(); },
+        Qt::DirectConnection);
     return QApplication::exec();
 }

@@ -101,7 +101,8 @@ Program::Program(std::chrono::milliseconds stopPause, Boxes boxes)
 
 Program::~Program() {
     if (!windows_) return;
-    windows_->mainw->close();
+    // As a session's end closes it: a reading left unsaved asks nothing.
+    windows_->mainw->EndSession();
     windows_.reset();
 }
 

@@ -1,5 +1,6 @@
 // Help pages before Qt lays them out: the style sheet rewrite and the table
-// flattening on hand-written HTML, where links lead, and the picture caps.
+// flattening on hand-written HTML, the text search reads, where links lead,
+// and the picture caps.
 #include "ui/help_page.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,11 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <ctime>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -107,6 +112,82 @@ TEST(PreparedPage, HostilePagesCostLinearTimeAndKeepTheirText) {
     EXPECT_TRUE(document.toPlainText().contains(QStringLiteral("innermost")));
     EXPECT_EQ(TableDepth(document.rootFrame()), kMaxHelpTableDepth);
     EXPECT_LT(clock.elapsed(), 2000 * kSlowdown);
+}
+
+TEST(HelpPageText, EntitiesDecodedOnlyWhenWhole) {
+    const struct {
+        const char* html;
+        const char* text;
+    } rows[] = {
+        {"a &amp; b &lt;c&gt; &quot;d&quot; &laquo;e&raquo;", "a & b <c> \"d\" «e»"},
+        {"&#1058;&#x430;&#X440;&#1086;", "Таро"},
+        // No semicolon, or one too far for an entity: the ampersand is text.
+        {"&amp b", "&amp b"},
+        {"fish & chips; tea", "fish & chips; tea"},
+        // Nine characters between ampersand and semicolon are read, ten are not.
+        {"&#00000065; &#000000065;", "A &#000000065;"},
+        {"&& &amp;&", "&& &&"},
+        {"trailing &", "trailing &"},
+        {"&#0; &#1114112; &#xZZ;", "&#0; &#1114112; &#xZZ;"},
+        {"<p>one</p><script>two</script><title>three</title>four", "one four"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(HelpPageText(QString::fromUtf8(row.html)).toStdString(), row.text) << row.html;
+}
+
+std::chrono::nanoseconds ThreadCpuTime() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// The best of a few runs of HelpPageText on `unit` repeated `times`: CPU
+// time of this thread, which two loaded cores stretch far less than the clock.
+std::chrono::nanoseconds TextCost(const QString& unit, int times) {
+    const QString page = unit.repeated(times);
+    auto best = std::chrono::nanoseconds::max();
+    const auto start = ThreadCpuTime();
+    for (int run = 0; run < 5 && ThreadCpuTime() - start < std::chrono::seconds(3); ++run) {
+        const auto before = ThreadCpuTime();
+        const qsizetype kept = HelpPageText(page).size();
+        best = std::min(best, ThreadCpuTime() - before);
+        EXPECT_LE(kept, page.size());
+    }
+    return best;
+}
+
+// Search reads every page through HelpPageText; a page of stray ampersands
+// once took seconds because each looked for its semicolon to the page's end.
+// Four times the page must cost about four times as much: quadratic work
+// costs sixteen. Timed on pages large enough that each run takes
+// milliseconds, so the ratio is not noise.
+TEST(HelpPageText, CostGrowsLinearlyWithThePage) {
+    const struct {
+        const char* label;
+        QString unit;
+    } rows[] = {
+        {"stray ampersands", QStringLiteral("&")},
+        {"entities without semicolons", QStringLiteral("&amp x ")},
+        {"numeric references cut short", QStringLiteral("&#12")},
+        {"unclosed script tags", QStringLiteral("<script>a")},
+        {"tags and entities", QStringLiteral("<p>a &amp; b</p>")},
+    };
+    constexpr int kBytes = 64 * 1024;
+    for (const auto& row : rows) {
+        const int times = kBytes / static_cast<int>(row.unit.size());
+        const auto small = TextCost(row.unit, times);
+        const auto large = TextCost(row.unit, 4 * times);
+        const double ratio =
+            double(large.count()) / double(std::max<std::int64_t>(small.count(), 1));
+        std::cout << "[ cost     ] " << row.label << ": "
+                  << std::chrono::duration_cast<std::chrono::microseconds>(small).count()
+                  << " us, 4x: "
+                  << std::chrono::duration_cast<std::chrono::microseconds>(large).count()
+                  << " us\n";
+        EXPECT_LT(ratio, 9.0) << row.label;
+        // However the ratio falls, a quarter-megabyte page is quick.
+        EXPECT_LT(large, std::chrono::milliseconds(250 * kSlowdown)) << row.label;
+    }
 }
 
 TEST(HelpLinks, OnlyTheDocumentAndTheWebAreFollowed) {

@@ -7,6 +7,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -166,15 +168,23 @@ void JournalAccessTest::oddFilesBesideTheJournalAreRefusedAtOnce() {
              qPrintable(j->findChild<QLabel*>("journalStatus")->text()));
     j->close();
 
-    // Saving names the same file and keeps the reading on the table.
+    // Saving names the same file in the dialog, which stays with the reading.
     program_->Start();
     program_->Stop();
-    clock.restart();
-    SaveReading(w, QStringLiteral("вопрос"));
-    QVERIFY(clock.elapsed() < 2000);
-    boxes = program_->TakeBoxes();
-    QCOMPARE(boxes.size(), std::size_t{1});
-    QVERIFY2(boxes[0].text.contains(named), qPrintable(boxes[0].text));
+    QString said;
+    qint64 took = -1;
+    OnNextModal([&](QWidget* dialog) {
+        clock.restart();
+        dialog->findChild<QPushButton*>(QStringLiteral("save"))->click();
+        took = clock.elapsed();
+        said = dialog->findChild<QLabel*>(QStringLiteral("saveFault"))->text();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    MenuItem(w, "NJournalSave")->trigger();
+    QTRY_VERIFY(took >= 0);
+    QVERIFY2(took < 2000, qPrintable(QString::number(took)));
+    QVERIFY2(said.contains(named), qPrintable(said));
+    QVERIFY(program_->TakeBoxes().empty());
     QVERIFY(!w.SpreadCommands().State().Laid.empty());
     struct stat st {};
     QCOMPARE(lstat(odd.constData(), &st), 0);

@@ -1,6 +1,7 @@
 // The journal's files on the real windows: the backup between two data
 // folders, a selection exported as one file, and the storage failures a user
-// can meet, each with its Russian message and the reading kept.
+// can meet, each with its Russian message in the save dialog and the reading
+// kept.
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -281,12 +283,22 @@ void JournalFilesTest::storageFailuresKeepTheReading() {
     program_->Start();
     program_->Stop();
     const QString reading = Memo(w);
-    SaveReading(w, QStringLiteral("вопрос"));
-    const auto boxes = program_->TakeBoxes();
-    QCOMPARE(boxes.size(), std::size_t{1});
-    QVERIFY2(boxes[0].text.contains(file) || boxes[0].text.contains(folder),
-             qPrintable(boxes[0].text));
-    QVERIFY2(boxes[0].text.contains(reason), qPrintable(boxes[0].text));
+    // The save dialog stays up with the reason inside it, and no box.
+    QString fault;
+    bool stayed = false;
+    OnNextModal([&](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("question"))
+            ->setText(QStringLiteral("вопрос"));
+        dialog->findChild<QPushButton*>(QStringLiteral("save"))->click();
+        stayed = dialog->isVisible();
+        fault = dialog->findChild<QLabel*>(QStringLiteral("saveFault"))->text();
+        dialog->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+    });
+    MenuItem(w, "NJournalSave")->trigger();
+    QVERIFY(stayed);
+    QVERIFY(program_->TakeBoxes().empty());
+    QVERIFY2(fault.contains(file) || fault.contains(folder), qPrintable(fault));
+    QVERIFY2(fault.contains(reason), qPrintable(fault));
     QCOMPARE(Memo(w), reading);
     QVERIFY(MenuItem(w, "NJournalSave")->isEnabled());
     if (kind == QLatin1String("damaged")) QCOMPARE(ReadBytes(file), damaged);

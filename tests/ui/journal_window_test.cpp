@@ -347,29 +347,31 @@ void JournalWindowTest::twoViewsOfOneEntryNeverOverwriteNewerText() {
              std::string("третьи, из другой программы"));
 
     // The other way round: the main window's save dialog is open when the
-    // view's edit is written. Its save is refused, it says so, and offers
-    // the newer text again, with its own typing in the clipboard.
+    // view's edit is written. Its save is refused and it says so; it shows
+    // the newer text, with its own typing in the clipboard, and saves that.
     program_->Start();
     program_->Stop();
     notes->moveCursor(QTextCursor::End);
     Type(notes, QStringLiteral("!"));
+    QString said;
     QString offered;
+    bool stillUp = false;
     OnNextModal([&](QWidget* dialog) {
         QVERIFY(j->FlushEdits());
-        dialog->findChild<QPlainTextEdit*>("notes")->setPlainText(QStringLiteral("из диалога"));
-        OnNextModal([&](QWidget* again) {
-            offered = again->findChild<QPlainTextEdit*>("notes")->toPlainText();
-            again->findChild<QPushButton*>("save")->click();
-        });
+        auto* typed = dialog->findChild<QPlainTextEdit*>("notes");
+        typed->setPlainText(QStringLiteral("из диалога"));
+        dialog->findChild<QPushButton*>("save")->click();
+        stillUp = dialog->isVisible();
+        said = dialog->findChild<QLabel*>("saveFault")->text();
+        offered = typed->toPlainText();
         dialog->findChild<QPushButton*>("save")->click();
     });
     MenuItem(w, "NJournalSave")->trigger();
-    QTRY_COMPARE(offered, QStringLiteral("третьи, из другой программы!"));
-    const auto told = program_->TakeBoxes();
-    QCOMPARE(told.size(), std::size_t{1});
-    QVERIFY2(told[0].text.contains(
-                 QStringLiteral("Запись изменена в другом окне; показан новый текст.")),
-             qPrintable(told[0].text));
+    QTRY_VERIFY(!offered.isEmpty());
+    QVERIFY(stillUp);
+    QVERIFY2(said.contains(QStringLiteral("Запись изменена в другом окне; показан новый текст.")),
+             qPrintable(said));
+    QCOMPARE(offered, QStringLiteral("третьи, из другой программы!"));
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Вопрос\nиз диалога"));
     j->close();
     const auto entries = EntriesIn(home_->JournalFile());

@@ -89,3 +89,27 @@ for sig in HUP TERM INT; do
   [ "$rc" -eq 0 ] || fail "exit code $rc after SIG$sig, expected 0"
   echo "ok: SIG$sig -> closed, exit code 0"
 done
+
+# 4. An unsaved card on the table: «Выход» (Ctrl+Q) asks first, and a session
+#    that ends while the question is up still ends the program with 0.
+(cd "$work/deck" && XDG_DATA_HOME="$work/data" exec "$program") &
+child=$!
+win=$(wait_window "$main_title") || fail "the main window did not come up"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+# Start, then Stop (at 416+16, 447+8 in the client area): one card drawn.
+xdotool mousemove $((X + 16 + 16 + 37)) $((Y + 25 + 8 + 448 + 68)) click 1
+sleep 0.5
+xdotool mousemove $((X + 416 + 16 + 37)) $((Y + 25 + 8 + 447 + 68)) click 1
+sleep 1
+xdotool key ctrl+q
+asked=""
+for _ in $(seq 100); do
+  [ "$(xdotool search --onlyvisible --name "$main_title" 2>/dev/null | wc -l)" -ge 2 ] && { asked=1; break; }
+  sleep 0.1
+done
+[ -n "$asked" ] || fail "Ctrl+Q with an unsaved card did not ask"
+kill -s TERM "$child"
+wait_child
+[ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM with the question up, expected 0"
+[ -e "$work/data/ovlanta/journal.sqlite" ] && fail "a journal was written although nothing was saved"
+echo "ok: unsaved card -> Ctrl+Q asks; SIGTERM then -> exit code 0, nothing written"

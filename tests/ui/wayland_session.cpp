@@ -88,7 +88,16 @@ void Run() {
            "its OK button closes it");
     Expect(CardsOnTable(w) == 2, "the second card is drawn all the same");
 
+    // Two cards unsaved: closing asks first, and «Не сохранять» lets them go.
+    bool asked = false;
+    QTimer::singleShot(200, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        asked = modal && modal->objectName() == QStringLiteral("quitQuestion");
+        if (auto* discard = modal ? modal->findChild<QPushButton*>("discard") : nullptr)
+            discard->click();
+    });
     w.close();
+    Expect(asked, "closing with an unsaved reading asks first");
     Expect(!w.isVisible(), "the main window closes");
 }
 
