@@ -86,10 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fwrite(text.data(), 1, text.size(), out);
         std::fclose(out);
     }
-    Result<int> added = store.ImportBackup(file);
+    Result<std::int64_t> added = store.ImportBackup(file);
     if (!added) Fail("a backup the reader took was not imported");
     if (*added < 0 || static_cast<std::size_t>(*added) > parsed->size()) Fail("added too many");
-    Result<int> twice = store.ImportBackup(file);
+    Result<std::int64_t> twice = store.ImportBackup(file);
     if (!twice || *twice != 0) Fail("a second import added entries");
     return 0;
 }
