@@ -314,6 +314,7 @@ void JournalWindow::Purge() {
 }
 
 void JournalWindow::closeEvent(QCloseEvent* event) {
+    StopBackup();
     entry_->Flush();
     Purge();
     QWidget::closeEvent(event);

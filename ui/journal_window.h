@@ -21,6 +21,7 @@ class QTableView;
 
 namespace ovlanta {
 
+class BackupRun;
 class CardChart;
 class JournalEntryView;
 class JournalListModel;
@@ -54,6 +55,8 @@ class JournalWindow : public QWidget {
     void ExportEntry();
     void ExportBackup();
     void ImportBackup();
+    // Cancels a backup under way and waits for its thread.
+    void StopBackup();
     // Removes the deleted entries from the file.
     void Purge();
     bool Write(std::int64_t id, bool notes, const std::string& text);
@@ -73,6 +76,7 @@ class JournalWindow : public QWidget {
     JournalEntryView* entry_ = nullptr;
     CardChart* chart_ = nullptr;
     std::vector<std::vector<std::int64_t>> deleted_;
+    BackupRun* backup_ = nullptr;  // a child while one runs
 };
 
 }  // namespace ovlanta
