@@ -230,27 +230,38 @@ class Reader {
 
     bool parse_error(std::size_t position, const std::string&,
                      const nlohmann::detail::exception& ex) {
-        if (failure_.kind != Fault::None) return false;
+        if (failure_.kind != Fault::None || StoppedEarly()) return false;
+        failure_ = {
+            Fault::BadBackup,
+            {},
+            "not valid JSON: byte " + std::to_string(position) + ": " + ParseMessage(ex.what())};
+        return false;
+    }
+
+    // True, with the failure set, when the bytes ended before the file did.
+    bool StoppedEarly() {
         switch (bytes_.Stopped()) {
             case BackupBytes::Stop::Cancelled:
                 failure_ = {Fault::Cancelled, {}, "cancelled"};
-                return false;
+                return true;
             case BackupBytes::Stop::TooLong:
                 failure_ = {Fault::BadBackup,
                             {},
                             "a value longer than " + std::to_string(kMaxBackupValueBytes >> 20) +
                                 " MB near byte " + std::to_string(bytes_.Consumed())};
-                return false;
+                return true;
             case BackupBytes::Stop::ReadError:
                 failure_ = {Fault::Io, {}, std::strerror(bytes_.ReadErrno())};
-                return false;
+                return true;
+            case BackupBytes::Stop::NulByte:
+                failure_ = {
+                    Fault::BadBackup,
+                    {},
+                    "not valid JSON: byte " + std::to_string(bytes_.NulAt()) + ": a NUL byte"};
+                return true;
             case BackupBytes::Stop::None:
                 break;
         }
-        failure_ = {
-            Fault::BadBackup,
-            {},
-            "not valid JSON: byte " + std::to_string(position) + ": " + ParseMessage(ex.what())};
         return false;
     }
 
@@ -450,7 +461,8 @@ BackupBytes::int_type BackupBytes::underflow() {
         if (n == 0) return traits_type::eof();
         char* start = const_cast<char*>(text_.data() + textAt_);
         textAt_ += n;
-        setg(start, start, start + n);
+        CutAtNul(start, n);
+        if (gptr() == egptr()) return traits_type::eof();
         return traits_type::to_int_type(*gptr());
     }
     for (;;) {
@@ -462,9 +474,20 @@ BackupBytes::int_type BackupBytes::underflow() {
             return traits_type::eof();
         }
         if (n == 0) return traits_type::eof();
-        setg(block_.data(), block_.data(), block_.data() + n);
+        CutAtNul(block_.data(), static_cast<std::size_t>(n));
+        if (gptr() == egptr()) return traits_type::eof();
         return traits_type::to_int_type(*gptr());
     }
+}
+
+void BackupBytes::CutAtNul(char* start, std::size_t n) {
+    const auto* nul = static_cast<char*>(std::memchr(start, 0, n));
+    if (nul != nullptr) {
+        n = static_cast<std::size_t>(nul - start);
+        stop_ = Stop::NulByte;
+        nulAt_ = base_ + n;
+    }
+    setg(start, start, start + n);
 }
 
 std::int64_t CountBackupEntries(BackupBytes& bytes) {
@@ -504,7 +527,8 @@ Failure ReadBackup(BackupBytes& bytes, const TakeEntry& take, const BackupContro
     std::istream in(&bytes);
     const bool whole = nlohmann::json::sax_parse(in, &reader, nlohmann::json::input_format_t::json,
                                                  /*strict=*/true, /*ignore_comments=*/false);
-    if (whole) return {};
+    // What ended the input early may have come just after a whole document.
+    if (whole && !reader.StoppedEarly()) return {};
     if (reader.failure().kind == Fault::None) return {Fault::BadBackup, {}, "not valid JSON"};
     return std::move(reader.failure());
 }

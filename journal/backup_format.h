@@ -28,7 +28,7 @@ std::string BackupTail();
 // served in blocks of the same size, so that both meet the same limits.
 class BackupBytes : public std::streambuf {
   public:
-    enum class Stop { None, Cancelled, TooLong, ReadError };
+    enum class Stop { None, Cancelled, TooLong, ReadError, NulByte };
 
     explicit BackupBytes(std::string_view text, const std::atomic<bool>* cancel = nullptr);
     BackupBytes(int fd, const std::atomic<bool>* cancel);
@@ -41,6 +41,9 @@ class BackupBytes : public std::streambuf {
     void LimitValues(bool on) { limit_ = on; }
     Stop Stopped() const { return stop_; }
     int ReadErrno() const { return errno_; }
+    // Where a NUL byte stopped the bytes: nlohmann-json takes one for the end
+    // of the input, and no backup holds one anywhere.
+    std::uint64_t NulAt() const { return nulAt_; }
 
   protected:
     int_type underflow() override;
@@ -57,6 +60,9 @@ class BackupBytes : public std::streambuf {
     bool limit_ = true;
     Stop stop_ = Stop::None;
     int errno_ = 0;
+    std::uint64_t nulAt_ = 0;
+    // Ends the block before a NUL byte in it, if any.
+    void CutAtNul(char* start, std::size_t n);
 };
 
 // How many entries the backup seems to hold, from its brackets alone (the

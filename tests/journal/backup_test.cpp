@@ -223,6 +223,9 @@ TEST_F(BackupTest, HostileOrDamagedBackupsAddNothing) {
          "control character"},
         {"invalid UTF-8", WithField("notes", "\"\xC0\xAF\""), "UTF-8"},
         {"BOM", "\xEF\xBB\xBF" + good, "not valid JSON"},
+        // nlohmann-json alone would take a NUL byte for the end of the file.
+        {"NUL after the end", good + std::string(1, '\0') + "x", "a NUL byte"},
+        {"NUL between tokens", std::string(1, '\0') + good, "a NUL byte"},
         {"missing field", noZone, "missing field 'zone'"},
     };
     const std::string path = Path("backup.json");
