@@ -1,7 +1,9 @@
-// Journal backups on arbitrary bytes: the strict reader either refuses them
-// or yields entries the journal may keep, which write back and read again
-// unchanged; a backup the reader takes imports into a real journal, and a
-// second import of it adds nothing.
+// Journal backups on arbitrary bytes: the strict streaming reader either
+// refuses them or yields entries the journal may keep, which write back and
+// read again unchanged. The same bytes imported from a file (read in blocks,
+// inside one transaction) meet the same verdict: a refused file adds nothing
+// and is refused for the same reason; a taken one imports into a real
+// journal, and a second import of it adds nothing.
 #include <unistd.h>
 
 #include <cstddef>
@@ -74,11 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!parsed) {
         if (parsed.failure().kind != Fault::BadBackup) Fail("refused with another fault");
         if (parsed.failure().detail.empty()) Fail("refused without a reason");
-        return 0;
+    } else {
+        CheckEntries(*parsed);
+        Result<std::vector<Entry>> again = ParseBackup(WriteBackup(*parsed));
+        if (!again || *again != *parsed) Fail("written back, the entries read differently");
     }
-    CheckEntries(*parsed);
-    Result<std::vector<Entry>> again = ParseBackup(WriteBackup(*parsed));
-    if (!again || *again != *parsed) Fail("written back, the entries read differently");
 
     Store& store = Journal();
     const std::string file = std::filesystem::path(store.Path()).parent_path() / "backup.json";
@@ -86,10 +88,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fwrite(text.data(), 1, text.size(), out);
         std::fclose(out);
     }
-    Result<int> added = store.ImportBackup(file);
+    const Result<std::int64_t> count = store.Count({});
+    if (!count) Fail("cannot count the journal");
+    Result<std::int64_t> added = store.ImportBackup(file);
+    if (!parsed) {
+        if (added) Fail("a backup the reader refused was imported");
+        if (added.failure().kind != Fault::BadBackup ||
+            added.failure().detail != parsed.failure().detail)
+            Fail("the file was refused otherwise than the bytes");
+        if (store.Count({}).value() != *count) Fail("a refused backup changed the journal");
+        return 0;
+    }
     if (!added) Fail("a backup the reader took was not imported");
     if (*added < 0 || static_cast<std::size_t>(*added) > parsed->size()) Fail("added too many");
-    Result<int> twice = store.ImportBackup(file);
+    if (store.Count({}).value() != *count + *added) Fail("the count does not add up");
+    Result<std::int64_t> twice = store.ImportBackup(file);
     if (!twice || *twice != 0) Fail("a second import added entries");
     return 0;
 }

@@ -209,6 +209,17 @@ void Journals(const fs::path& dir) {
     odd.cards.clear();
     odd.spreadType = 5;
     PutText(dir, "two.json", ovlanta::journal::WriteBackup({plain, odd}));
+    // As other JSON writers put it: Cyrillic as \u escapes, members in
+    // another order, space between tokens.
+    PutText(dir, "escaped.json",
+            "{ \"entries\": [ { \"cards\": [ { \"card\": 16, \"place\": 1 } ], "
+            "\"manual\": false, \"uid\": \"" +
+                std::string(32, 'c') +
+                "\", \"created\": 1700000000, \"utcOffsetMinutes\": -60, \"zone\": \"\", "
+                "\"spreadType\": 6, \"spreadCaption\": \"\\u0420\\u0430\", \"question\": "
+                "\"\\u0427\\u0442\\u043e?\", \"notes\": \"\\ud83c\\udccf\", "
+                "\"reading\": \"\\/\", \"updated\": 0 } ],\n  \"version\": 1, \"format\": "
+                "\"ovlanta-journal\" }\n");
 }
 
 // A handful of the sample deck's own files, when one has been built.

@@ -1,14 +1,23 @@
 // The backup file: one JSON object holding every entry, written and read by
 // this library alone. Reading is strict: a file that is not exactly what
-// WriteBackup writes (apart from whitespace and member order) is refused
-// whole, with the reason.
-#include <set>
+// WriteBackup writes (apart from whitespace, member order and escapes) is
+// refused whole, with the reason. It is read as a stream of events through
+// nlohmann-json's SAX parser, so no more than one entry is ever held.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <istream>
+#include <limits>
+#include <new>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <unordered_set>
 
 #include "journal/backup_format.h"
 #include "journal/entry_rules.h"
 #include "journal/journal.h"
-#include "journal/json.h"
 
 namespace ovlanta::journal {
 namespace {
@@ -16,105 +25,528 @@ namespace {
 constexpr std::string_view kFormat = "ovlanta-journal";
 constexpr std::int64_t kBackupVersion = 1;
 
-using Kind = json::Value::Kind;
+// Appends text as a JSON string literal, quotes included. Everything but
+// the quote, the backslash and control characters is written as it is, so
+// Cyrillic stays readable UTF-8.
+void AppendString(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    out += "\\u00";
+                    out += kHex[c >> 4];
+                    out += kHex[c & 0xF];
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    out += '"';
+}
 
-struct EntryReader {
-    const json::Value& object;
-    std::string error;
-
-    bool has(std::string_view key, Kind kind, const json::Value*& out) {
-        out = object.find(key);
-        if (out == nullptr) {
-            error = "missing field '" + std::string(key) + "'";
-            return false;
-        }
-        if (out->kind != kind) {
-            error = "field '" + std::string(key) + "' has the wrong type";
-            return false;
-        }
-        return true;
-    }
-    template <typename Int>
-    bool integer(std::string_view key, Int& out) {
-        const json::Value* v = nullptr;
-        if (!has(key, Kind::Number, v)) return false;
-        if (!v->integral || v->integer < std::numeric_limits<Int>::min() ||
-            v->integer > std::numeric_limits<Int>::max()) {
-            error = "field '" + std::string(key) + "' is not an integer in range";
-            return false;
-        }
-        out = static_cast<Int>(v->integer);
-        return true;
-    }
-    bool text(std::string_view key, std::string& out) {
-        const json::Value* v = nullptr;
-        if (!has(key, Kind::String, v)) return false;
-        out = v->string;
-        return true;
-    }
+// The members of each object the format has, in the order their absence is
+// reported. A bit per member finds a repeated key at once whatever the
+// object's size: any name not listed is refused on sight.
+constexpr std::string_view kRootKeys[] = {"format", "version", "entries"};
+enum RootKey { kRootFormat, kRootVersion, kRootEntries };
+constexpr std::string_view kEntryKeys[] = {
+    "uid",      "created", "utcOffsetMinutes", "zone",    "spreadType", "spreadCaption",
+    "question", "notes",   "reading",          "updated", "manual",     "cards"};
+enum EntryKey {
+    kUid,
+    kCreated,
+    kOffset,
+    kZone,
+    kSpreadType,
+    kCaption,
+    kQuestion,
+    kNotes,
+    kReading,
+    kUpdated,
+    kManual,
+    kCards
 };
+constexpr std::string_view kCardKeys[] = {"place", "card"};
 
-bool OnlyKeys(const json::Value& object, std::initializer_list<std::string_view> keys,
-              std::string& error) {
-    for (const std::string& name : object.keys) {
-        bool known = false;
-        for (const auto key : keys) known = known || key == name;
-        if (!known) {
-            error = "unknown field '" + name + "'";
-            return false;
+template <std::size_t N>
+int KeyIndex(const std::string_view (&keys)[N], std::string_view name) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (keys[i] == name) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// A name from the file, short enough for a message.
+std::string Shown(std::string_view name) {
+    constexpr std::size_t kMax = 40;
+    if (name.size() <= kMax) return std::string(name);
+    std::size_t cut = kMax;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(name.substr(0, cut)) + "...";
+}
+
+// nlohmann's message without its code and the token it stopped at (which
+// may be megabytes long).
+std::string ParseMessage(const char* what) {
+    std::string_view text(what);
+    if (const auto close = text.find("] "); close != std::string_view::npos)
+        text.remove_prefix(close + 2);
+    if (const auto last = text.find("; last read"); last != std::string_view::npos)
+        text = text.substr(0, last);
+    return std::string(text.substr(0, 200));
+}
+
+// The events of one backup, checked against the format as they come. Every
+// container is accepted only where the format has one, so nothing deeper
+// than a card (five levels) is ever entered.
+class Reader {
+  public:
+    using json = nlohmann::json;
+
+    Reader(BackupBytes& bytes, const TakeEntry& take, const BackupControl& control,
+           std::int64_t total)
+        : bytes_(bytes), take_(take), control_(control), total_(total) {}
+
+    Failure& failure() { return failure_; }
+
+    bool null() { return Scalar(Got::Null); }
+    bool boolean(bool value) {
+        boolean_ = value;
+        return Scalar(Got::Bool);
+    }
+    bool number_integer(json::number_integer_t value) {
+        integer_ = value;
+        return Scalar(Got::Integer);
+    }
+    bool number_unsigned(json::number_unsigned_t value) {
+        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return Scalar(Got::Number);
+        integer_ = static_cast<std::int64_t>(value);
+        return Scalar(Got::Integer);
+    }
+    bool number_float(json::number_float_t, const json::string_t&) { return Scalar(Got::Number); }
+    bool string(json::string_t& value) {
+        string_ = &value;
+        return Scalar(Got::String);
+    }
+    bool binary(json::binary_t&) { return Refuse("unexpected binary value"); }
+
+    bool start_object(std::size_t) {
+        bytes_.MarkValue();
+        switch (level_) {
+            case Level::Top:
+                level_ = Level::Root;
+                seen_[0] = 0;
+                return true;
+            case Level::Entries:
+                ++index_;
+                entry_ = Entry{};
+                seen_[1] = 0;
+                level_ = Level::Entry;
+                return true;
+            case Level::Cards:
+                if (entry_.cards.size() >= static_cast<std::size_t>(kJournalCards))
+                    return Refuse("more than 22 cards");
+                card_ = Card{};
+                seen_[2] = 0;
+                level_ = Level::Card;
+                return true;
+            default:
+                return Scalar(Got::Container);
         }
     }
-    return true;
-}
-
-std::string ReadEntry(const json::Value& value, Entry& entry) {
-    if (value.kind != Kind::Object) return "not an object";
-    std::string error;
-    if (!OnlyKeys(value,
-                  {"uid", "created", "utcOffsetMinutes", "zone", "spreadType", "spreadCaption",
-                   "question", "notes", "cards", "reading", "manual", "updated"},
-                  error))
-        return error;
-    EntryReader r{value, {}};
-    const json::Value* cards = nullptr;
-    const json::Value* manual = nullptr;
-    if (!r.text("uid", entry.uid) || !r.integer("created", entry.createdUnix) ||
-        !r.integer("utcOffsetMinutes", entry.utcOffsetMinutes) || !r.text("zone", entry.zone) ||
-        !r.integer("spreadType", entry.spreadType) ||
-        !r.text("spreadCaption", entry.spreadCaption) || !r.text("question", entry.question) ||
-        !r.text("notes", entry.notes) || !r.text("reading", entry.reading) ||
-        !r.integer("updated", entry.updatedUnix) || !r.has("manual", Kind::Bool, manual) ||
-        !r.has("cards", Kind::Array, cards))
-        return r.error;
-    entry.manual = manual->boolean;
-    if (cards->items.size() > static_cast<std::size_t>(kJournalCards)) return "more than 22 cards";
-    for (const json::Value& item : cards->items) {
-        if (item.kind != Kind::Object) return "a card is not an object";
-        if (!OnlyKeys(item, {"place", "card"}, error)) return error;
-        EntryReader c{item, {}};
-        Card card;
-        if (!c.integer("place", card.place) || !c.integer("card", card.card)) return c.error;
-        entry.cards.push_back(card);
+    bool start_array(std::size_t) {
+        bytes_.MarkValue();
+        if (level_ == Level::Root && key_ == kRootEntries) {
+            level_ = Level::Entries;
+            return true;
+        }
+        if (level_ == Level::Entry && key_ == kCards) {
+            level_ = Level::Cards;
+            return true;
+        }
+        return Scalar(Got::Container);
     }
-    return CheckEntry(entry, true);
-}
+    bool key(json::string_t& name) {
+        bytes_.MarkValue();
+        switch (level_) {
+            case Level::Root:
+                return Key(kRootKeys, name, seen_[0]);
+            case Level::Entry:
+                return Key(kEntryKeys, name, seen_[1]);
+            case Level::Card:
+                return Key(kCardKeys, name, seen_[2]);
+            default:
+                return Refuse("unexpected key");
+        }
+    }
+    bool end_object() {
+        bytes_.MarkValue();
+        switch (level_) {
+            case Level::Root:
+                level_ = Level::Done;
+                return EndRoot();
+            case Level::Entry:
+                return EndEntry();
+            case Level::Card:
+                if (!Missing(kCardKeys, seen_[2])) return false;
+                entry_.cards.push_back(card_);
+                level_ = Level::Cards;
+                return true;
+            default:
+                return Refuse("unexpected end of an object");
+        }
+    }
+    bool end_array() {
+        bytes_.MarkValue();
+        if (level_ == Level::Entries) {
+            level_ = Level::Root;
+            return true;
+        }
+        if (level_ == Level::Cards) {
+            level_ = Level::Entry;
+            return true;
+        }
+        return Refuse("unexpected end of a list");
+    }
+
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& ex) {
+        if (failure_.kind != Fault::None || StoppedEarly()) return false;
+        failure_ = {
+            Fault::BadBackup,
+            {},
+            "not valid JSON: byte " + std::to_string(position) + ": " + ParseMessage(ex.what())};
+        return false;
+    }
+
+    // True, with the failure set, when the bytes ended before the file did.
+    bool StoppedEarly() {
+        switch (bytes_.Stopped()) {
+            case BackupBytes::Stop::Cancelled:
+                failure_ = {Fault::Cancelled, {}, "cancelled"};
+                return true;
+            case BackupBytes::Stop::TooLong:
+                failure_ = {Fault::BadBackup,
+                            {},
+                            "a value longer than " + std::to_string(kMaxBackupValueBytes >> 20) +
+                                " MB near byte " + std::to_string(bytes_.Consumed())};
+                return true;
+            case BackupBytes::Stop::ReadError:
+                failure_ = {Fault::Io, {}, std::strerror(bytes_.ReadErrno())};
+                return true;
+            case BackupBytes::Stop::NulByte:
+                failure_ = {
+                    Fault::BadBackup,
+                    {},
+                    "not valid JSON: byte " + std::to_string(bytes_.NulAt()) + ": a NUL byte"};
+                return true;
+            case BackupBytes::Stop::None:
+                break;
+        }
+        return false;
+    }
+
+  private:
+    enum class Level { Top, Root, Entries, Entry, Cards, Card, Done };
+    enum class Got { Null, Bool, Integer, Number, String, Container };
+
+    bool Refuse(const std::string& why) {
+        const bool inEntry =
+            level_ == Level::Entry || level_ == Level::Cards || level_ == Level::Card;
+        failure_ = {Fault::BadBackup,
+                    {},
+                    (inEntry ? "entry " + std::to_string(index_) + ": " : std::string()) + why};
+        return false;
+    }
+
+    template <std::size_t N>
+    bool Key(const std::string_view (&keys)[N], const std::string& name, unsigned& seen) {
+        key_ = KeyIndex(keys, name);
+        if (key_ < 0) return Refuse("unknown field '" + Shown(name) + "'");
+        if (seen & (1u << key_)) return Refuse("duplicate key '" + Shown(name) + "'");
+        seen |= 1u << key_;
+        return true;
+    }
+
+    template <std::size_t N>
+    bool Missing(const std::string_view (&keys)[N], unsigned seen) {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (!(seen & (1u << i))) return Refuse("missing field '" + std::string(keys[i]) + "'");
+        }
+        return true;
+    }
+
+    template <typename Int>
+    bool Integer(Got got, Int& out, std::string_view name) {
+        if (got == Got::Integer && integer_ >= std::numeric_limits<Int>::min() &&
+            integer_ <= std::numeric_limits<Int>::max()) {
+            out = static_cast<Int>(integer_);
+            return true;
+        }
+        if (got == Got::Integer || got == Got::Number)
+            return Refuse("field '" + std::string(name) + "' is not an integer in range");
+        return WrongType(name);
+    }
+    bool WrongType(std::string_view name) {
+        return Refuse("field '" + std::string(name) + "' has the wrong type");
+    }
+    // Text longer than the field takes is refused before it is kept.
+    bool Text(Got got, std::string& out, std::size_t limit, std::string_view name) {
+        if (got != Got::String) return WrongType(name);
+        if (string_->size() > limit) return Refuse(std::string(name) + " is too long");
+        out = std::move(*string_);
+        return true;
+    }
+
+    bool Scalar(Got got) {
+        bytes_.MarkValue();
+        switch (level_) {
+            case Level::Top:
+                return Refuse("not a journal backup");
+            case Level::Root:
+                return RootValue(got);
+            case Level::Entries:
+                ++index_;
+                level_ = Level::Entry;  // so that the reason names the entry
+                return Refuse("not an object");
+            case Level::Entry:
+                return EntryValue(got);
+            case Level::Cards:
+                return Refuse("a card is not an object");
+            case Level::Card:
+                return Integer(got, key_ == 0 ? card_.place : card_.card, kCardKeys[key_]);
+            case Level::Done:
+                break;
+        }
+        return Refuse("content after the end");
+    }
+
+    bool RootValue(Got got) {
+        switch (key_) {
+            case kRootFormat:
+                if (got != Got::String || *string_ != kFormat)
+                    return Refuse("not a journal backup");
+                return true;
+            case kRootVersion:
+                if (got != Got::Integer || integer_ < 1) return Refuse("no valid version");
+                if (integer_ > kBackupVersion) return Refuse("made by a newer version");
+                return true;
+            default:
+                return Refuse("no list of entries");
+        }
+    }
+
+    bool EntryValue(Got got) {
+        const std::string_view name = kEntryKeys[key_];
+        Entry& e = entry_;
+        switch (static_cast<EntryKey>(key_)) {
+            case kUid:
+                return Text(got, e.uid, 32, name);
+            case kCreated:
+                return Integer(got, e.createdUnix, name);
+            case kOffset:
+                return Integer(got, e.utcOffsetMinutes, name);
+            case kZone:
+                return Text(got, e.zone, kMaxZoneBytes, name);
+            case kSpreadType:
+                return Integer(got, e.spreadType, name);
+            case kCaption:
+                return Text(got, e.spreadCaption, kMaxCaptionBytes, name);
+            case kQuestion:
+                return Text(got, e.question, kMaxQuestionBytes, name);
+            case kNotes:
+                return Text(got, e.notes, kMaxNotesBytes, name);
+            case kReading:
+                return Text(got, e.reading, kMaxReadingBytes, name);
+            case kUpdated:
+                return Integer(got, e.updatedUnix, name);
+            case kManual:
+                if (got != Got::Bool) return WrongType(name);
+                e.manual = boolean_;
+                return true;
+            case kCards:
+                break;
+        }
+        return WrongType(name);
+    }
+
+    bool EndEntry() {
+        if (!Missing(kEntryKeys, seen_[1])) return false;
+        if (std::string why = CheckEntry(entry_, true); !why.empty()) return Refuse(why);
+        if (!uids_.insert(entry_.uid).second) return Refuse("uid appears twice");
+        level_ = Level::Entries;
+        if (Failure taken = take_(entry_); taken.kind != Fault::None) {
+            failure_ = std::move(taken);
+            return false;
+        }
+        if (control_.progress) control_.progress(index_, std::max(total_, index_));
+        if (control_.cancel != nullptr && control_.cancel->load(std::memory_order_relaxed)) {
+            failure_ = {Fault::Cancelled, {}, "cancelled"};
+            return false;
+        }
+        return true;
+    }
+
+    bool EndRoot() {
+        if (!(seen_[0] & (1u << kRootFormat))) return Refuse("not a journal backup");
+        if (!(seen_[0] & (1u << kRootVersion))) return Refuse("no valid version");
+        if (!(seen_[0] & (1u << kRootEntries))) return Refuse("no list of entries");
+        return true;
+    }
+
+    BackupBytes& bytes_;
+    const TakeEntry& take_;
+    const BackupControl& control_;
+    std::int64_t total_ = 0;
+    Level level_ = Level::Top;
+    int key_ = -1;
+    unsigned seen_[3] = {};   // members met in the root, the entry, the card
+    std::int64_t index_ = 0;  // entries begun
+    Entry entry_;
+    Card card_;
+    std::unordered_set<std::string> uids_;
+    bool boolean_ = false;
+    std::int64_t integer_ = 0;
+    std::string* string_ = nullptr;
+    Failure failure_;
+};
 
 }  // namespace
 
+BackupBytes::BackupBytes(std::string_view text, const std::atomic<bool>* cancel)
+    : text_(text), cancel_(cancel) {}
+
+BackupBytes::BackupBytes(int fd, const std::atomic<bool>* cancel)
+    : fd_(fd), cancel_(cancel), block_(kBlock) {}
+
+std::uint64_t BackupBytes::Consumed() const {
+    return base_ + static_cast<std::uint64_t>(gptr() - eback());
+}
+
+BackupBytes::int_type BackupBytes::underflow() {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (stop_ != Stop::None) return traits_type::eof();
+    base_ += static_cast<std::uint64_t>(egptr() - eback());
+    setg(nullptr, nullptr, nullptr);
+    // Checked once a block: cheap, and soon enough for a person waiting.
+    if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) {
+        stop_ = Stop::Cancelled;
+        return traits_type::eof();
+    }
+    if (limit_ && base_ - mark_ > kMaxBackupValueBytes) {
+        stop_ = Stop::TooLong;
+        return traits_type::eof();
+    }
+    if (fd_ < 0) {
+        const std::size_t n = std::min(kBlock, text_.size() - textAt_);
+        if (n == 0) return traits_type::eof();
+        char* start = const_cast<char*>(text_.data() + textAt_);
+        textAt_ += n;
+        CutAtNul(start, n);
+        if (gptr() == egptr()) return traits_type::eof();
+        return traits_type::to_int_type(*gptr());
+    }
+    for (;;) {
+        const ssize_t n = read(fd_, block_.data(), block_.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            stop_ = Stop::ReadError;
+            errno_ = errno;
+            return traits_type::eof();
+        }
+        if (n == 0) return traits_type::eof();
+        CutAtNul(block_.data(), static_cast<std::size_t>(n));
+        if (gptr() == egptr()) return traits_type::eof();
+        return traits_type::to_int_type(*gptr());
+    }
+}
+
+void BackupBytes::CutAtNul(char* start, std::size_t n) {
+    const auto* nul = static_cast<char*>(std::memchr(start, 0, n));
+    if (nul != nullptr) {
+        n = static_cast<std::size_t>(nul - start);
+        stop_ = Stop::NulByte;
+        nulAt_ = base_ + n;
+    }
+    setg(start, start, start + n);
+}
+
+std::int64_t CountBackupEntries(BackupBytes& bytes) {
+    bytes.LimitValues(false);
+    std::int64_t count = 0;
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (int c = bytes.sbumpc(); c != std::char_traits<char>::eof(); c = bytes.sbumpc()) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            // An object inside the list inside the root: an entry.
+            if (c == '{' && depth == 2) ++count;
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return count;
+}
+
+Failure ReadBackup(BackupBytes& bytes, const TakeEntry& take, const BackupControl& control,
+                   std::int64_t total) {
+    // nlohmann-json skips a byte order mark; the format has none.
+    if (bytes.sgetc() == 0xEF)
+        return {Fault::BadBackup, {}, "not valid JSON: byte 0: a byte order mark"};
+    if (control.progress) control.progress(0, total);
+    Reader reader(bytes, take, control, total);
+    std::istream in(&bytes);
+    const bool whole = nlohmann::json::sax_parse(in, &reader, nlohmann::json::input_format_t::json,
+                                                 /*strict=*/true, /*ignore_comments=*/false);
+    // What ended the input early may have come just after a whole document.
+    if (whole && !reader.StoppedEarly()) return {};
+    if (reader.failure().kind == Fault::None) return {Fault::BadBackup, {}, "not valid JSON"};
+    return std::move(reader.failure());
+}
+
 void AppendBackupEntry(std::string& out, const Entry& e) {
     out += "{\"uid\":";
-    json::AppendString(out, e.uid);
+    AppendString(out, e.uid);
     out += ",\"created\":" + std::to_string(e.createdUnix);
     out += ",\"utcOffsetMinutes\":" + std::to_string(e.utcOffsetMinutes);
     out += ",\"zone\":";
-    json::AppendString(out, e.zone);
+    AppendString(out, e.zone);
     out += ",\"spreadType\":" + std::to_string(e.spreadType);
     out += ",\"spreadCaption\":";
-    json::AppendString(out, e.spreadCaption);
+    AppendString(out, e.spreadCaption);
     out += ",\"question\":";
-    json::AppendString(out, e.question);
+    AppendString(out, e.question);
     out += ",\"notes\":";
-    json::AppendString(out, e.notes);
+    AppendString(out, e.notes);
     out += ",\"cards\":[";
     for (std::size_t i = 0; i < e.cards.size(); ++i) {
         if (i > 0) out += ',';
@@ -122,7 +554,7 @@ void AppendBackupEntry(std::string& out, const Entry& e) {
                ",\"card\":" + std::to_string(e.cards[i].card) + "}";
     }
     out += "],\"reading\":";
-    json::AppendString(out, e.reading);
+    AppendString(out, e.reading);
     out += ",\"manual\":";
     out += e.manual ? "true" : "false";
     out += ",\"updated\":" + std::to_string(e.updatedUnix);
@@ -149,38 +581,21 @@ std::string WriteBackup(const std::vector<Entry>& entries) {
 }
 
 Result<std::vector<Entry>> ParseBackup(const std::string& text) {
-    const auto refuse = [](std::string why) {
-        return Failure{Fault::BadBackup, {}, std::move(why)};
-    };
-    if (text.size() > kMaxBackupBytes) return refuse("larger than the size limit");
-    json::ParseResult parsed = json::Parse(text);
-    if (!parsed.ok) return refuse("not valid JSON: " + parsed.error);
-    const json::Value& root = parsed.value;
-    if (root.kind != Kind::Object) return refuse("not a journal backup");
-    const json::Value* format = root.find("format");
-    if (format == nullptr || format->kind != Kind::String || format->string != kFormat)
-        return refuse("not a journal backup");
-    const json::Value* version = root.find("version");
-    if (version == nullptr || version->kind != Kind::Number || !version->integral ||
-        version->integer < 1)
-        return refuse("no valid version");
-    if (version->integer > kBackupVersion) return refuse("made by a newer version");
-    std::string error;
-    if (!OnlyKeys(root, {"format", "version", "entries"}, error)) return refuse(error);
-    const json::Value* list = root.find("entries");
-    if (list == nullptr || list->kind != Kind::Array) return refuse("no list of entries");
-
     std::vector<Entry> entries;
-    entries.reserve(list->items.size());
-    std::set<std::string> uids;
-    for (std::size_t i = 0; i < list->items.size(); ++i) {
-        Entry entry;
-        const std::string why = ReadEntry(list->items[i], entry);
-        const std::string where = "entry " + std::to_string(i + 1) + ": ";
-        if (!why.empty()) return refuse(where + why);
-        if (!uids.insert(entry.uid).second) return refuse(where + "uid appears twice");
-        entries.push_back(std::move(entry));
+    Failure failure;
+    try {
+        BackupBytes bytes(text);
+        failure = ReadBackup(
+            bytes,
+            [&](Entry& entry) {
+                entries.push_back(std::move(entry));
+                return Failure{};
+            },
+            {}, 0);
+    } catch (const std::bad_alloc&) {
+        failure = {Fault::Io, {}, "out of memory"};
     }
+    if (failure.kind != Fault::None) return failure;
     return entries;
 }
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "deckformat/card_files.h"
-#include "journal/json.h"
+#include "media/text_codec.h"
 
 namespace ovlanta::journal {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 std::string CheckText(const std::string& text, std::size_t maxBytes, const char* field) {
     if (text.size() > maxBytes) return std::string(field) + " is too long";
     if (text.find('\0') != std::string::npos) return std::string(field) + " holds a NUL";
-    if (!json::IsUtf8(text)) return std::string(field) + " is not UTF-8";
+    if (!IsValidUtf8(text)) return std::string(field) + " is not UTF-8";
     return {};
 }
 

@@ -4,6 +4,7 @@
 // named by its cause, never as an exception; the words a user reads are the
 // window's business, so nothing here is in Russian.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -83,6 +84,7 @@ enum class Fault {
     Locked,         // another program held the file past the busy timeout
     TooNew,         // written by a newer version: readable, not writable
     BadBackup,      // a backup file that is refused; detail says why
+    Cancelled,      // a backup's export or import stopped by its caller; nothing changed
     NoEntry,        // no entry with that id
     Io,             // any other failure of the file system or of SQLite
     Invalid,        // an entry the journal does not take (a card out of range, bad UTF-8...)
@@ -145,6 +147,17 @@ std::string DefaultPath();
 
 // The schema version this build writes.
 int SchemaVersion();
+
+// How far a backup's export or import has come, and a way to stop it. Both
+// are used on the thread doing the work.
+struct BackupControl {
+    // Entries done and how many in all (total 0 while not yet known). Called
+    // after every entry, so it should be cheap.
+    std::function<void(std::int64_t done, std::int64_t total)> progress;
+    // Once it reads true the work stops with Fault::Cancelled: an import
+    // leaves the journal as it was, an export leaves no file behind.
+    const std::atomic<bool>* cancel = nullptr;
+};
 
 // One open journal. A Store is used from one thread at a time; other
 // programs (and other Stores) may have the same file open.
@@ -220,11 +233,13 @@ class Store {
 
     // Writes every entry to one JSON file, whole or not at all (a file
     // already at path is replaced only once the new one is complete).
-    Status ExportBackup(const std::string& path) const;
+    Status ExportBackup(const std::string& path, const BackupControl& control = {}) const;
     // Adds the backup's entries whose uid the journal does not hold yet, all
     // in one transaction; returns how many were added. A file that fails any
-    // check adds nothing and is Fault::BadBackup.
-    Result<int> ImportBackup(const std::string& path);
+    // check adds nothing and is Fault::BadBackup. The file is read as a
+    // stream: memory stays bounded whatever its size. Only a regular file is
+    // read (a pipe is refused at once, never waited on).
+    Result<std::int64_t> ImportBackup(const std::string& path, const BackupControl& control = {});
 
     struct Impl;
 

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "journal/backup_format.h"
@@ -61,12 +63,13 @@ std::string Folder(const std::string& path) {
 
 }  // namespace
 
-Status Store::ExportBackup(const std::string& path) const {
+Status Store::ExportBackup(const std::string& path, const BackupControl& control) const {
     struct stat st {};
     if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return Failure{Fault::IsFolder, path, "a folder has the backup's name"};
     // Written under a temporary name and renamed over path when whole: an
-    // older backup there is never left half-replaced.
+    // older backup there is never left half-replaced, and a cancelled or
+    // failed export leaves nothing behind.
     std::string temp = path + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) return FileFailure(errno, path);
@@ -75,32 +78,46 @@ Status Store::ExportBackup(const std::string& path) const {
     const auto writeOrFail = [&](const std::string& data) {
         if (failure.kind == Fault::None && !WriteAll(fd, data)) failure = FileFailure(errno, path);
     };
+    const auto cancelled = [&] {
+        return control.cancel != nullptr && control.cancel->load(std::memory_order_relaxed);
+    };
     Status read = impl_->Read([&]() -> Failure {
-        writeOrFail(BackupHead());
-        Stmt row(impl_->db.get(), impl_->EntrySelect("ORDER BY e.id"));
-        std::string chunk;
-        bool first = true;
-        int rc = SQLITE_ROW;
-        while (failure.kind == Fault::None && (rc = row.step()) == SQLITE_ROW) {
-            Entry entry;
-            rc = ReadEntry(impl_->db.get(), row, entry);
-            if (rc != SQLITE_OK) break;
-            if (!first) chunk += ",\n";
-            first = false;
-            AppendBackupEntry(chunk, entry);
-            if (chunk.size() > (1 << 20)) {
-                writeOrFail(chunk);
-                chunk.clear();
+        try {
+            Stmt count(impl_->db.get(), "SELECT count(*) FROM entry");
+            int rc = count.step();
+            if (rc != SQLITE_ROW) return impl_->Fail(rc);
+            const std::int64_t total = count.integer(0);
+            if (control.progress) control.progress(0, total);
+            writeOrFail(BackupHead());
+            Stmt row(impl_->db.get(), impl_->EntrySelect("ORDER BY e.id"));
+            std::string chunk;
+            std::int64_t done = 0;
+            while (failure.kind == Fault::None && (rc = row.step()) == SQLITE_ROW) {
+                Entry entry;
+                rc = ReadEntry(impl_->db.get(), row, entry);
+                if (rc != SQLITE_OK) break;
+                if (done > 0) chunk += ",\n";
+                AppendBackupEntry(chunk, entry);
+                if (chunk.size() > (1 << 20)) {
+                    writeOrFail(chunk);
+                    chunk.clear();
+                }
+                ++done;
+                if (control.progress) control.progress(done, std::max(done, total));
+                if (cancelled()) return Failure{Fault::Cancelled, path, "cancelled"};
             }
+            if (failure.kind != Fault::None) return failure;
+            if (rc != SQLITE_DONE && rc != SQLITE_ROW) return impl_->Fail(rc);
+            writeOrFail(chunk);
+            writeOrFail(BackupTail());
+            return failure;
+        } catch (const std::bad_alloc&) {
+            return Failure{Fault::Io, path, "out of memory"};
         }
-        if (failure.kind != Fault::None) return failure;
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW) return impl_->Fail(rc);
-        writeOrFail(chunk);
-        writeOrFail(BackupTail());
-        return failure;
     });
     if (read && fsync(fd) != 0) read = FileFailure(errno, path);
     close(fd);
+    if (read && cancelled()) read = Failure{Fault::Cancelled, path, "cancelled"};
     if (read && rename(temp.c_str(), path.c_str()) != 0) read = FileFailure(errno, path);
     if (!read) {
         unlink(temp.c_str());
@@ -114,60 +131,81 @@ Status Store::ExportBackup(const std::string& path) const {
     return {};
 }
 
-Result<int> Store::ImportBackup(const std::string& path) {
-    const auto refuse = [&](std::string why) { return Failure{Fault::BadBackup, path, why}; };
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+Result<std::int64_t> Store::ImportBackup(const std::string& path, const BackupControl& control) {
+    // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer, and
+    // is then refused as not a regular file.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return FileFailure(errno, path);
     struct stat st {};
-    std::string text;
     Failure failure;
     if (fstat(fd, &st) != 0) {
         failure = FileFailure(errno, path);
     } else if (S_ISDIR(st.st_mode)) {
         failure = Failure{Fault::IsFolder, path, "a folder, not a backup"};
     } else if (!S_ISREG(st.st_mode)) {
-        failure = refuse("not a regular file");
-    } else if (static_cast<std::uint64_t>(st.st_size) > kMaxBackupBytes) {
-        failure = refuse("larger than the size limit");
-    } else {
-        text.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t n = read(fd, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                failure = FileFailure(errno, path);
-                break;
-            }
-            if (n == 0) break;
-            done += static_cast<std::size_t>(n);
+        failure = Failure{Fault::BadBackup, path, "not a regular file"};
+    }
+    std::int64_t added = 0;
+    if (failure.kind == Fault::None) {
+        try {
+            failure = impl_->Import(fd, control, added);
+        } catch (const std::bad_alloc&) {
+            failure = Failure{Fault::Io, {}, "out of memory"};
         }
-        if (failure.kind == Fault::None && done != text.size())
-            failure = refuse("the file changed while it was read");
     }
     close(fd);
-    if (failure.kind != Fault::None) return failure;
-
-    Result<std::vector<Entry>> parsed = ParseBackup(text);
-    if (!parsed) return refuse(parsed.failure().detail);
-    int added = 0;
-    sqlite3* db = impl_->db.get();
-    Status written = impl_->Write([&]() -> Failure {
-        Stmt known(db, "SELECT 1 FROM entry WHERE uid = ?1");
-        for (Entry& entry : *parsed) {
-            known.reset();
-            known.bind(1, entry.uid);
-            int rc = known.step();
-            if (rc == SQLITE_ROW) continue;
-            if (rc != SQLITE_DONE) return impl_->Fail(rc);
-            rc = WriteEntry(db, entry, false);
-            if (rc != SQLITE_OK) return impl_->Fail(rc);
-            ++added;
-        }
-        return {};
-    });
-    if (!written) return written.failure();
+    if (failure.kind != Fault::None) {
+        // The journal's own failures name the journal; the rest, the backup.
+        if (failure.file.empty()) failure.file = path;
+        return failure;
+    }
     return added;
+}
+
+Failure Store::Impl::Import(int fd, const BackupControl& control, std::int64_t& added) {
+    // A first quick pass counts the entries, for the progress alone.
+    std::int64_t total = 0;
+    {
+        BackupBytes counting(fd, control.cancel);
+        if (control.progress) control.progress(0, 0);
+        total = CountBackupEntries(counting);
+        if (counting.Stopped() == BackupBytes::Stop::Cancelled)
+            return {Fault::Cancelled, {}, "cancelled"};
+        if (counting.Stopped() == BackupBytes::Stop::ReadError)
+            return FileFailure(counting.ReadErrno(), {});
+        if (lseek(fd, 0, SEEK_SET) != 0) return FileFailure(errno, {});
+    }
+    sqlite3* handle = db.get();
+    // One transaction for the whole file: each entry is written as it is
+    // read, and the lot is committed only once the file has been read to its
+    // end; any refusal, failure or cancel rolls all of it back.
+    Status written = Write([&]() -> Failure {
+        try {
+            Stmt known(handle, "SELECT 1 FROM entry WHERE uid = ?1");
+            BackupBytes bytes(fd, control.cancel);
+            return ReadBackup(
+                bytes,
+                [&](Entry& entry) -> Failure {
+                    known.reset();
+                    known.bind(1, entry.uid);
+                    int rc = known.step();
+                    if (rc == SQLITE_ROW) return {};
+                    if (rc != SQLITE_DONE) return Fail(rc);
+                    rc = WriteEntry(handle, entry, false);
+                    if (rc != SQLITE_OK) return Fail(rc);
+                    ++added;
+                    return {};
+                },
+                control, total);
+        } catch (const std::bad_alloc&) {
+            return {Fault::Io, {}, "out of memory"};
+        }
+    });
+    if (!written) {
+        added = 0;
+        return written.failure();
+    }
+    return {};
 }
 
 }  // namespace ovlanta::journal

@@ -42,6 +42,8 @@ struct Store::Impl {
     // whose kind is None on success. Any failure rolls the whole write back.
     template <typename Body>
     Status Write(Body body);
+    // Reads the backup open at fd into the journal in one transaction.
+    Failure Import(int fd, const BackupControl& control, std::int64_t& added);
     // A deferred read transaction, so that several statements see one state.
     template <typename Body>
     Status Read(Body body) const;

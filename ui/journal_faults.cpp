@@ -67,6 +67,8 @@ QString FaultText(const journal::Failure& failure) {
                        "Резервная копия «%1» не принята: файл повреждён или это не "
                        "резервная копия дневника (%2). Ничего не добавлено.")
                 .arg(file, QString::fromStdString(failure.detail));
+        case Fault::Cancelled:
+            return QStringLiteral("Действие отменено: дневник «%1» не изменён.").arg(file);
         case Fault::NoEntry:
             return QStringLiteral("В дневнике «%1» нет этой записи.").arg(file);
         case Fault::Invalid:

@@ -357,6 +357,7 @@ void JournalWindow::LeaveJournal() {
 }
 
 void JournalWindow::closeEvent(QCloseEvent* event) {
+    StopBackup();
     entry_->Flush();
     Purge();
     QWidget::closeEvent(event);

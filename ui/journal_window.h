@@ -21,6 +21,7 @@ class QTableView;
 
 namespace ovlanta {
 
+class BackupRun;
 class CardChart;
 class JournalEntryView;
 class JournalListModel;
@@ -61,6 +62,8 @@ class JournalWindow : public QWidget {
     void ExportEntry();
     void ExportBackup();
     void ImportBackup();
+    // Cancels a backup under way and waits for its thread.
+    void StopBackup();
     // Removes the deleted entries from the file.
     void Purge();
     journal::Result<std::int64_t> Write(std::int64_t id, std::int64_t revision, bool notes,
@@ -84,6 +87,7 @@ class JournalWindow : public QWidget {
     CardChart* chart_ = nullptr;
     QPushButton* remove_ = nullptr;
     QPushButton* restore_ = nullptr;
+    BackupRun* backup_ = nullptr;  // a child while one runs
 };
 
 }  // namespace ovlanta

@@ -1,9 +1,15 @@
 // The backup of the whole journal: a round trip loses nothing, a second
 // import adds nothing, and a damaged or hostile file adds nothing either.
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
 
+#include "journal/entry_rules.h"
 #include "journal_fixture.h"
 
 namespace ovlanta::journal::test {
@@ -44,7 +50,7 @@ TEST_F(BackupTest, RoundTripToAnotherJournalLosesNothing) {
     ASSERT_TRUE(mine.ExportBackup(backup));
 
     Store theirs = OpenOrDie(Path("theirs.sqlite"));
-    Result<int> added = theirs.ImportBackup(backup);
+    Result<std::int64_t> added = theirs.ImportBackup(backup);
     ASSERT_TRUE(added) << added.failure().detail;
     EXPECT_EQ(*added, 6);
     EXPECT_EQ(ByUid(AllEntries(theirs)), ByUid(AllEntries(mine)));
@@ -95,6 +101,22 @@ TEST_F(BackupTest, ExportReplacesAnOldBackupOnlyWhenWhole) {
     const std::set<std::string> expected = {"journal.sqlite", "journal.sqlite-wal",
                                             "journal.sqlite-shm", "backup.json", "folder.json"};
     EXPECT_EQ(names, expected);
+}
+
+// An object of n members, all but the first unknown to the format.
+std::string ManyKeys(int n) {
+    std::string text = "{\"format\":\"ovlanta-journal\"";
+    for (int i = 0; i < n; ++i) text += ",\"k" + std::to_string(i) + "\":0";
+    return text + "}";
+}
+
+// A backup of one entry whose list of entries comes before the format.
+std::string EntriesFirst(const Entry& entry, const std::string& format) {
+    const std::string whole = WriteBackup({entry});
+    const std::size_t from = whole.find('[') + 1;
+    const std::size_t to = whole.rfind(']');
+    return "{\"entries\":[" + whole.substr(from, to - from) + "],\"version\":1,\"format\":\"" +
+           format + "\"}";
 }
 
 // A valid backup of one entry with a member replaced by `value` (JSON text).
@@ -164,7 +186,19 @@ TEST_F(BackupTest, HostileOrDamagedBackupsAddNothing) {
         {"unknown top field",
          "{\"format\":\"ovlanta-journal\",\"version\":1,\"entries\":[],\"x\":1}", "unknown field"},
         {"duplicate key", "{\"format\":\"ovlanta-journal\",\"format\":\"x\"}", "duplicate key"},
-        {"nested too deep", deep, "too deep"},
+        // A container only where the format has one: no depth beyond a card's.
+        {"lists nested 100 deep", deep, "entry 1: not an object"},
+        {"an object in a card", WithField("cards", "[{\"place\":{\"a\":[]},\"card\":3}]"),
+         "wrong type"},
+        {"duplicate key in an entry", WithField("zone", "\"a\",\"zone\":\"b\""),
+         "entry 1: duplicate key 'zone'"},
+        {"200,000 keys", ManyKeys(200'000), "unknown field"},
+        {"entry before the format", EntriesFirst(one, "other"), "not a journal backup"},
+        {"no version", "{\"format\":\"ovlanta-journal\",\"entries\":[]}", "no valid version"},
+        {"one value too long", WithField("notes", "\"" + std::string(30 << 20, 'x') + "\""),
+         "longer than"},
+        {"notes over their limit",
+         WithField("notes", "\"" + std::string((1 << 20) + 1, 'x') + "\""), "notes is too long"},
         {"uid twice", twoUids, "uid appears twice"},
         {"card 23", WithField("cards", "[{\"place\":1,\"card\":23}]"), "card out of range"},
         {"place 0", WithField("cards", "[{\"place\":0,\"card\":3}]"), "place out of range"},
@@ -189,12 +223,15 @@ TEST_F(BackupTest, HostileOrDamagedBackupsAddNothing) {
          "control character"},
         {"invalid UTF-8", WithField("notes", "\"\xC0\xAF\""), "UTF-8"},
         {"BOM", "\xEF\xBB\xBF" + good, "not valid JSON"},
+        // nlohmann-json alone would take a NUL byte for the end of the file.
+        {"NUL after the end", good + std::string(1, '\0') + "x", "a NUL byte"},
+        {"NUL between tokens", std::string(1, '\0') + good, "a NUL byte"},
         {"missing field", noZone, "missing field 'zone'"},
     };
     const std::string path = Path("backup.json");
     for (const Row& row : rows) {
         WriteBytes(path, row.bytes);
-        Result<int> added = store.ImportBackup(path);
+        Result<std::int64_t> added = store.ImportBackup(path);
         ASSERT_FALSE(added) << row.name;
         EXPECT_EQ(added.failure().kind, Fault::BadBackup) << row.name;
         EXPECT_EQ(added.failure().file, path) << row.name;
@@ -213,6 +250,15 @@ TEST_F(BackupTest, ABackupThatIsNotAFileIsRefused) {
     std::filesystem::create_directory(Path("dir.json"));
     EXPECT_EQ(store.ImportBackup(Path("dir.json")).failure().kind, Fault::IsFolder);
     EXPECT_EQ(store.ImportBackup("/dev/zero").failure().kind, Fault::BadBackup);
+    // A FIFO with no writer: refused at once, never waited on.
+    const std::string fifo = Path("fifo.json");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto start = std::chrono::steady_clock::now();
+    Result<std::int64_t> added = store.ImportBackup(fifo);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    ASSERT_FALSE(added);
+    EXPECT_EQ(added.failure().kind, Fault::BadBackup);
+    EXPECT_EQ(added.failure().detail, "not a regular file");
 }
 
 TEST(BackupFormat, ValidBackupsParseWhateverTheLayout) {
@@ -238,6 +284,170 @@ TEST(BackupFormat, ValidBackupsParseWhateverTheLayout) {
     EXPECT_TRUE(e.manual);
     // What WriteBackup writes, ParseBackup reads back unchanged.
     EXPECT_EQ(ParseBackup(WriteBackup(*parsed)).value(), *parsed);
+    // The entries may come before the format and the version.
+    Result<std::vector<Entry>> first = ParseBackup(EntriesFirst(e, "ovlanta-journal"));
+    ASSERT_TRUE(first) << first.failure().detail;
+    EXPECT_EQ(first.value(), *parsed);
+}
+
+// Russian text is written as the UTF-8 it is, readable in any editor; only
+// control characters are escaped. A backup whose Cyrillic is \u-escaped,
+// as other writers of JSON do, reads to the same entry.
+TEST_F(BackupTest, CyrillicIsWrittenAsUtf8AndEscapedCyrillicStillReads) {
+    Store store = OpenOrDie(Path());
+    Entry e = MakeEntry(9, 2);
+    e.question = "Что меня ждёт?";
+    e.notes = "строка\x01";
+    ASSERT_TRUE(store.Save(e));
+    ASSERT_TRUE(store.ExportBackup(Path("backup.json")));
+    const std::string text = ReadBytes(Path("backup.json"));
+    EXPECT_NE(text.find("\"question\":\"Что меня ждёт?\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"notes\":\"строка\\u0001\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("\\u04"), std::string::npos);
+
+    std::string escaped = text;
+    const std::string plain = "Что меня ждёт?";
+    escaped.replace(escaped.find(plain), plain.size(),
+                    "\\u0427\\u0442\\u043e \\u043c\\u0435\\u043d\\u044f "
+                    "\\u0436\\u0434\\u0451\\u0442?");
+    Store other = OpenOrDie(Path("other.sqlite"));
+    WriteBytes(Path("escaped.json"), escaped);
+    Result<std::int64_t> added = other.ImportBackup(Path("escaped.json"));
+    ASSERT_TRUE(added) << added.failure().detail;
+    EXPECT_EQ(*added, 1);
+    Entry back = AllEntries(other).at(0);
+    EXPECT_EQ(back.question, e.question);
+    EXPECT_EQ(back.notes, e.notes);
+}
+
+// Small entries with distinct uids, n of them, numbered from first.
+void SaveMany(Store& store, int n, int first = 0) {
+    std::vector<Entry> batch;
+    const std::string file = store.Path() + ".batch.json";
+    for (int i = 0; i < n; ++i) {
+        Entry e = MakeEntry(5 + i % 5, 1 + i % 3, 1 + i % 22);
+        char uid[33];
+        std::snprintf(uid, sizeof uid, "%032x", first + i);
+        e.uid = uid;
+        e.createdUnix = 1'600'000'000 + first + i;
+        e.updatedUnix = e.createdUnix;
+        batch.push_back(std::move(e));
+    }
+    WriteBytes(file, WriteBackup(batch));
+    Result<std::int64_t> added = store.ImportBackup(file);
+    ASSERT_TRUE(added) << added.failure().detail;
+    ASSERT_EQ(*added, n);
+    std::filesystem::remove(file);
+}
+
+TEST_F(BackupTest, AHundredThousandEntriesRoundTripWithProgress) {
+    constexpr int kMany = 100'000;
+    Store mine = OpenOrDie(Path("mine.sqlite"));
+    SaveMany(mine, kMany);
+    std::int64_t lastDone = -1, lastTotal = -1;
+    bool ordered = true;
+    BackupControl control;
+    control.progress = [&](std::int64_t done, std::int64_t total) {
+        ordered = ordered && done >= lastDone && done <= total;
+        lastDone = done;
+        lastTotal = total;
+    };
+    ASSERT_TRUE(mine.ExportBackup(Path("backup.json"), control));
+    EXPECT_TRUE(ordered);
+    EXPECT_EQ(lastDone, kMany);
+    EXPECT_EQ(lastTotal, kMany);
+
+    Store theirs = OpenOrDie(Path("theirs.sqlite"));
+    lastDone = lastTotal = -1;
+    Result<std::int64_t> added = theirs.ImportBackup(Path("backup.json"), control);
+    ASSERT_TRUE(added) << added.failure().detail;
+    EXPECT_EQ(*added, kMany);
+    EXPECT_TRUE(ordered);
+    EXPECT_EQ(lastDone, kMany);
+    EXPECT_EQ(lastTotal, kMany);
+    EXPECT_EQ(theirs.Count({}).value(), kMany);
+    for (const std::int64_t id : {std::int64_t{1}, std::int64_t{kMany / 2}, std::int64_t{kMany}}) {
+        Entry a = mine.Load(id).value();
+        Entry b = theirs.Load(id).value();
+        EXPECT_EQ(a, b);
+    }
+}
+
+// The longest value a journal can hold, a reading of control characters
+// that each take six bytes escaped, is written and read back.
+TEST_F(BackupTest, TheLargestEntryRoundTrips) {
+    Store mine = OpenOrDie(Path("mine.sqlite"));
+    Entry e = MakeEntry(9, 22);
+    e.reading = std::string(kMaxReadingBytes, '\x01');
+    e.notes = std::string(kMaxNotesBytes, '"');
+    ASSERT_TRUE(mine.Save(e));
+    ASSERT_TRUE(mine.ExportBackup(Path("backup.json")));
+    Store theirs = OpenOrDie(Path("theirs.sqlite"));
+    Result<std::int64_t> added = theirs.ImportBackup(Path("backup.json"));
+    ASSERT_TRUE(added) << added.failure().detail;
+    Entry back = AllEntries(theirs).at(0);
+    EXPECT_EQ(back.reading, e.reading);
+    EXPECT_EQ(back.notes, e.notes);
+}
+
+TEST_F(BackupTest, CancelledImportLeavesTheJournalAsItWas) {
+    Store source = OpenOrDie(Path("source.sqlite"));
+    SaveMany(source, 2000);
+    ASSERT_TRUE(source.ExportBackup(Path("backup.json")));
+    Store store = OpenOrDie(Path());
+    SaveMany(store, 10, 1'000'000);
+    std::atomic<bool> cancel{false};
+    BackupControl control;
+    control.cancel = &cancel;
+    std::int64_t seen = 0;
+    control.progress = [&](std::int64_t done, std::int64_t total) {
+        seen = done;
+        if (total > 0 && done == total / 2) cancel = true;
+    };
+    Result<std::int64_t> added = store.ImportBackup(Path("backup.json"), control);
+    ASSERT_FALSE(added);
+    EXPECT_EQ(added.failure().kind, Fault::Cancelled);
+    EXPECT_EQ(seen, 1000);
+    EXPECT_EQ(store.Count({}).value(), 10);
+    // Set before the start, the import stops before it writes anything.
+    added = store.ImportBackup(Path("backup.json"), control);
+    EXPECT_EQ(added.failure().kind, Fault::Cancelled);
+    // Let run, the same file imports whole.
+    cancel = false;
+    control.progress = nullptr;
+    EXPECT_EQ(store.ImportBackup(Path("backup.json"), control).value(), 2000);
+    EXPECT_EQ(store.Count({}).value(), 2010);
+}
+
+TEST_F(BackupTest, CancelledExportLeavesNoFileAndTheOldBackupWhole) {
+    Store store = OpenOrDie(Path());
+    SaveMany(store, 2000);
+    std::atomic<bool> cancel{false};
+    BackupControl control;
+    control.cancel = &cancel;
+    control.progress = [&](std::int64_t done, std::int64_t) {
+        if (done == 1000) cancel = true;
+    };
+    const auto names = [&] {
+        std::set<std::string> found;
+        for (const auto& item : std::filesystem::directory_iterator(dir_))
+            found.insert(item.path().filename().string());
+        return found;
+    };
+    const std::set<std::string> before = names();
+    Status written = store.ExportBackup(Path("new.json"), control);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.failure().kind, Fault::Cancelled);
+    EXPECT_EQ(names(), before);
+
+    WriteBytes(Path("old.json"), "the old backup");
+    cancel = false;
+    written = store.ExportBackup(Path("old.json"), control);
+    EXPECT_EQ(written.failure().kind, Fault::Cancelled);
+    EXPECT_EQ(ReadBytes(Path("old.json")), "the old backup");
+    std::set<std::string> after = before;
+    after.insert("old.json");
+    EXPECT_EQ(names(), after);
 }
 
 }  // namespace

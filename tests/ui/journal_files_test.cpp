@@ -3,6 +3,7 @@
 // can meet, each with its Russian message in the save dialog and the reading
 // kept.
 #include <sched.h>
+#include <stdio.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,9 +18,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include "deckformat/card_files.h"
 #include "tests/harness/window_harness.h"
@@ -55,6 +59,8 @@ class JournalFilesTest : public ProgramTest {
     void exportFromTheJournalReadsBack_data();
     void exportFromTheJournalReadsBack();
     void backupOfAnEmptyJournal();
+    void backupImportKeepsTheWindowDrawing();
+    void cancelledImportLeavesTheJournalAsItWas();
     void storageFailuresKeepTheReading_data();
     void storageFailuresKeepTheReading();
 };
@@ -69,7 +75,7 @@ void JournalFilesTest::backupRoundTripsToAnotherMachine() {
     const auto original = EntriesIn(home_->JournalFile());
     QCOMPARE(original.size(), std::size_t{2});
     const QString backup = DeckPath() + QStringLiteral("/копия.json");
-    ChooseFile(OpenJournal(program_->W()), "backupExport", backup);
+    RunBackup(OpenJournal(program_->W()), "backupExport", backup);
     QVERIFY(QFile::exists(backup));
     QVERIFY(program_->TakeBoxes().empty());
 
@@ -82,7 +88,7 @@ void JournalFilesTest::backupRoundTripsToAnotherMachine() {
     QCOMPARE(List(j)->model()->rowCount(), 0);
     QVERIFY(!QFile::exists(home_->JournalFile()));
     for (int added : {2, 0}) {  // the second import adds nothing twice
-        ChooseFile(j, "backupImport", backup);
+        RunBackup(j, "backupImport", backup);
         const auto boxes = program_->TakeBoxes();
         QCOMPARE(boxes.size(), std::size_t{1});
         QVERIFY2(boxes[0].text.contains(backup), qPrintable(boxes[0].text));
@@ -106,7 +112,7 @@ void JournalFilesTest::backupRoundTripsToAnotherMachine() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("{\"entries\": [ {\"uid\": ");
     f.close();
-    ChooseFile(j, "backupImport", bad);
+    RunBackup(j, "backupImport", bad);
     const auto boxes = program_->TakeBoxes();
     QCOMPARE(boxes.size(), std::size_t{1});
     QVERIFY2(boxes[0].text.contains(bad), qPrintable(boxes[0].text));
@@ -235,15 +241,109 @@ void JournalFilesTest::backupOfAnEmptyJournal() {
     program_ = std::make_unique<Program>();
     j = OpenJournal(program_->W());
     QCOMPARE(List(j)->model()->rowCount(), 0);
-    ChooseFile(j, "backupExport", backup);
+    RunBackup(j, "backupExport", backup);
     QVERIFY(program_->TakeBoxes().empty());
     QVERIFY(QFile::exists(backup));
-    ChooseFile(j, "backupImport", backup);
+    RunBackup(j, "backupImport", backup);
     boxes = program_->TakeBoxes();
     QCOMPARE(boxes.size(), std::size_t{1});
     QVERIFY2(boxes[0].text.endsWith(QStringLiteral(": 0.")), qPrintable(boxes[0].text));
     QCOMPARE(List(j)->model()->rowCount(), 0);
     QVERIFY(EntriesIn(home_->JournalFile()).empty());
+}
+
+// A backup of n small entries of its own, written straight to path.
+void WriteBigBackup(const QString& path, int n) {
+    std::vector<journal::Entry> entries;
+    for (int i = 0; i < n; ++i) {
+        journal::Entry e;
+        char uid[33];
+        std::snprintf(uid, sizeof uid, "%032x", i + 1);
+        e.uid = uid;
+        e.createdUnix = 1'600'000'000 + i;
+        e.updatedUnix = e.createdUnix;
+        e.spreadType = kFirstSpreadType;
+        e.question = "Вопрос " + std::to_string(i);
+        e.cards = {{1, 1 + i % 22}};
+        e.reading = "Толкование";
+        entries.push_back(std::move(e));
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    const std::string text = journal::WriteBackup(entries);
+    QCOMPARE(f.write(text.data(), static_cast<qint64>(text.size())),
+             static_cast<qint64>(text.size()));
+}
+
+// What the window's thread saw while a backup ran: the progress dialog's
+// labels, and the longest it went without running a 5 ms timer.
+struct Watch {
+    QStringList labels;
+    qint64 longestGapMs = 0;
+    int ticks = 0;
+};
+
+void JournalFilesTest::backupImportKeepsTheWindowDrawing() {
+    constexpr int kEntries = 30000;
+    const QString backup = DeckPath() + QStringLiteral("/большая.json");
+    WriteBigBackup(backup, kEntries);
+    JournalWindow* j = OpenJournal(program_->W());
+    Watch watch;
+    QElapsedTimer since;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        auto* progress = j->findChild<QProgressDialog*>(QStringLiteral("backupProgress"));
+        if (!progress || !progress->isVisible()) return;
+        if (since.isValid()) watch.longestGapMs = std::max(watch.longestGapMs, since.elapsed());
+        since.start();
+        ++watch.ticks;
+        QVERIFY(progress->windowModality() == Qt::WindowModal);
+        if (watch.labels.isEmpty() || watch.labels.back() != progress->labelText())
+            watch.labels << progress->labelText();
+    });
+    tick.start(5);
+    RunBackup(j, "backupImport", backup);
+    tick.stop();
+    // The dialog was up, counting, while the window's own timer kept running.
+    QVERIFY2(watch.ticks >= 10, qPrintable(QString::number(watch.ticks)));
+    QVERIFY2(watch.longestGapMs < 1000, qPrintable(QString::number(watch.longestGapMs)));
+    static const QRegularExpression counting(QStringLiteral("^Импорт: [1-9][0-9 ]* из 30 000$"));
+    QVERIFY2(!watch.labels.filter(counting).isEmpty(), qPrintable(watch.labels.join(u'|')));
+    const auto boxes = program_->TakeBoxes();
+    QCOMPARE(boxes.size(), std::size_t{1});
+    QVERIFY2(boxes[0].text.endsWith(QStringLiteral(": 30000.")), qPrintable(boxes[0].text));
+    // The list shows what came in.
+    QCOMPARE(static_cast<JournalListModel*>(List(j)->model())->Total(), kEntries);
+}
+
+void JournalFilesTest::cancelledImportLeavesTheJournalAsItWas() {
+    LayByHand(program_->W(), 5, {16});
+    SaveReading(program_->W(), QStringLiteral("Своя запись"));
+    const auto before = EntriesIn(home_->JournalFile());
+    QCOMPARE(before.size(), std::size_t{1});
+    const QString backup = DeckPath() + QStringLiteral("/большая.json");
+    WriteBigBackup(backup, 30000);
+    JournalWindow* j = OpenJournal(program_->W());
+    ChooseFile(j, "backupImport", backup);
+    // «Отмена» once the count has begun.
+    QProgressDialog* progress = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (progress = j->findChild<QProgressDialog*>(QStringLiteral("backupProgress"))) &&
+            progress->labelText().startsWith(QStringLiteral("Импорт: ")) &&
+            !progress->labelText().startsWith(QStringLiteral("Импорт: 0 ")),
+        20000);
+    QPushButton* cancel = nullptr;
+    for (QPushButton* button : progress->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Отмена")) cancel = button;
+    QVERIFY(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor(
+        [j] { return j->findChild<QObject*>(QStringLiteral("backupRun")) == nullptr; }, 30000));
+    const auto boxes = program_->TakeBoxes();
+    QCOMPARE(boxes.size(), std::size_t{1});
+    QCOMPARE(boxes[0].text, QStringLiteral("Импорт отменён: дневник не изменён."));
+    QVERIFY(EntriesIn(home_->JournalFile()) == before);
+    QCOMPARE(List(j)->model()->rowCount(), 1);
 }
 
 void JournalFilesTest::storageFailuresKeepTheReading_data() {

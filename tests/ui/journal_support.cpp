@@ -165,6 +165,12 @@ void ChooseFile(JournalWindow* j, const char* button, const QString& path) {
     j->findChild<QPushButton*>(QString::fromLatin1(button))->click();
 }
 
+void RunBackup(JournalWindow* j, const char* button, const QString& path) {
+    ChooseFile(j, button, path);
+    QVERIFY(QTest::qWaitFor(
+        [j] { return j->findChild<QObject*>(QStringLiteral("backupRun")) == nullptr; }, 60000));
+}
+
 std::vector<journal::Entry> EntriesIn(const QString& path) {
     std::vector<journal::Entry> out;
     auto store = journal::Store::Open(path.toStdString(), false);

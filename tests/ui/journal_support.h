@@ -72,6 +72,10 @@ class ReadOnlyFolder {
     bool made_ = false;
 };
 
+// ChooseFile on «Резервная копия…» or «Восстановить…», then waits until the
+// backup, which runs off the window's thread, has finished and said so.
+void RunBackup(JournalWindow* j, const char* button, const QString& path);
+
 // Every entry of the journal at path, newest first (empty when none opens).
 std::vector<journal::Entry> EntriesIn(const QString& path);
 
