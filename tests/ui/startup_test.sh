@@ -101,11 +101,19 @@ xdotool mousemove $((X + 16 + 16 + 37)) $((Y + 25 + 8 + 448 + 68)) click 1
 sleep 0.5
 xdotool mousemove $((X + 416 + 16 + 37)) $((Y + 25 + 8 + 447 + 68)) click 1
 sleep 1
-xdotool key ctrl+q
+# Asked again while nothing answers: a loaded machine may take the key
+# before the window has the focus. The question is a second window of the
+# program's title; the program ending instead means it did not ask.
 asked=""
-for _ in $(seq 100); do
-  [ "$(xdotool search --onlyvisible --name "$main_title" 2>/dev/null | wc -l)" -ge 2 ] && { asked=1; break; }
-  sleep 0.1
+for _ in $(seq 10); do
+  kill -0 "$child" 2>/dev/null || break
+  xdotool windowfocus --sync "$win" 2>/dev/null
+  xdotool key ctrl+q
+  for _ in $(seq 20); do
+    [ "$(xdotool search --onlyvisible --name "$main_title" 2>/dev/null | wc -l)" -ge 2 ] && { asked=1; break; }
+    sleep 0.1
+  done
+  [ -n "$asked" ] && break
 done
 [ -n "$asked" ] || fail "Ctrl+Q with an unsaved card did not ask"
 kill -s TERM "$child"
