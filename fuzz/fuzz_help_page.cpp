@@ -16,7 +16,7 @@
 
 #include "deckformat/deck_limits.h"
 #include "media/chm_contents.h"
-#include "ui/help_page.h"
+#include "ui/help/help_page.h"
 
 namespace {
 

@@ -28,9 +28,9 @@
 #include "tests/harness/window_harness.h"
 #include "tests/ui/journal_support.h"
 #include "tests/ui/test_deck.h"
-#include "ui/journal_list_model.h"
-#include "ui/journal_menu.h"
-#include "ui/journal_window.h"
+#include "ui/journal/journal_list_model.h"
+#include "ui/journal/journal_menu.h"
+#include "ui/journal/journal_window.h"
 
 using namespace ovlanta;
 using bench::CpuMs;
@@ -98,15 +98,16 @@ int main(int argc, char** argv) {
         Tmainw& w = program.W();
         // Start-up has not opened the journal nor made SQLite allocate (the
         // first run only: later ones follow a journal opened and closed).
-        untouched = untouched && !FileOpen(file) && w.Journal()->Window() == nullptr &&
+        untouched = untouched && !FileOpen(file) &&
+                    w.findChild<JournalMenu*>()->Window() == nullptr &&
                     (run > 0 || sqlite3_memory_used() == heapBefore);
         QApplication::processEvents();
         const double rss = StatusMb("VmRSS:");
         opens.push_back(Timed(nullptr, [&] {
             test::MenuItem(w, "NJournal")->trigger();
-            w.Journal()->Window()->repaint();
+            w.findChild<JournalMenu*>()->Window()->repaint();
         }));
-        JournalWindow* j = w.Journal()->Window();
+        JournalWindow* j = w.findChild<JournalMenu*>()->Window();
         if (!QTest::qWaitForWindowExposed(j)) {
             std::fprintf(stderr, "the journal window never showed\n");
             return 2;

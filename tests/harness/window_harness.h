@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "ui/desktop_services.h"
-#include "ui/help_processes.h"
-#include "ui/help_window.h"
-#include "ui/startup.h"
+#include "ui/app/startup.h"
+#include "ui/help/help_processes.h"
+#include "ui/help/help_window.h"
+#include "ui/help/system_desktop.h"
 
 class QAction;
 class QPushButton;

@@ -2,7 +2,7 @@
 // GIO reads the application folders once per process, so each test runs in a
 // process of its own (ctest runs them so); a second one in the same process
 // is skipped rather than run against the first one's folders.
-#include "ui/chm_viewer.h"
+#include "ui/help/chm_viewer.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // Help pages before Qt lays them out: the style sheet rewrite and the table
 // flattening on hand-written HTML, the text search reads, where links lead,
 // and the picture caps.
-#include "ui/help_page.h"
+#include "ui/help/help_page.h"
 
 #include <gtest/gtest.h>
 

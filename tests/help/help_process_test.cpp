@@ -17,7 +17,7 @@
 #include "tests/harness/window_harness.h"
 #include "tests/help/chm_fixture.h"
 #include "tests/ui/test_deck.h"
-#include "ui/help_processes.h"
+#include "ui/help/help_processes.h"
 
 using namespace ovlanta;
 using namespace ovlanta::test;

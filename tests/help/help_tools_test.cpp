@@ -22,7 +22,7 @@
 
 #include "tests/harness/window_harness.h"
 #include "tests/help/chm_fixture.h"
-#include "ui/help_window.h"
+#include "ui/help/help_window.h"
 
 using namespace ovlanta;
 using namespace ovlanta::test;

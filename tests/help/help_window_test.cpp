@@ -1,7 +1,7 @@
 // The program's own help window: opened from the help items and F1 when the
 // desktop has no CHM application, its contents, links and history, one
 // window per document, and documents that are broken in the ways files break.
-#include "ui/help_window.h"
+#include "ui/help/help_window.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ui/animate.h"
+#include "ui/kit/animate.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 #include "tests/harness/open_watch.h"
 #include "tools/jpeg_encode.h"
 #include "tools/jpeg_scan_bomb.h"
-#include "ui/picture_loader.h"
+#include "ui/kit/picture_loader.h"
 
 namespace ovlanta {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/picture_loader.h"
+#include "ui/kit/picture_loader.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -24,8 +24,8 @@
 #include "tests/harness/window_harness.h"
 #include "tests/robust/bad_input_rows.h"
 #include "tests/robust/window_checks.h"
-#include "ui/Main.h"
-#include "ui/app_info.h"
+#include "ui/kit/app_info.h"
+#include "ui/main/Main.h"
 
 namespace ovlanta::robust {
 namespace {

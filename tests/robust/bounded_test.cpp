@@ -21,9 +21,9 @@
 #include "tests/harness/temp_deck.h"
 #include "tests/harness/window_harness.h"
 #include "tools/jpeg_scan_bomb.h"
-#include "ui/Main.h"
-#include "ui/app_info.h"
-#include "ui/memo_text.h"
+#include "ui/kit/app_info.h"
+#include "ui/main/Main.h"
+#include "ui/reading/memo_text.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define OVLANTA_SANITIZED 1

@@ -11,7 +11,7 @@
 #include "tests/harness/window_harness.h"
 #include "tests/robust/bad_files.h"
 #include "tools/avi_writer.h"
-#include "ui/Main.h"
+#include "ui/main/Main.h"
 
 namespace ovlanta::robust {
 

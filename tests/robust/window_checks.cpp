@@ -9,8 +9,8 @@
 
 #include "deckformat/card_files.h"
 #include "engine/reading.h"
-#include "ui/Main.h"
-#include "ui/memo_text.h"
+#include "ui/main/Main.h"
+#include "ui/reading/memo_text.h"
 
 namespace ovlanta::robust {
 

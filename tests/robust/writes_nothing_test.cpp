@@ -19,7 +19,7 @@
 #include "tests/harness/temp_deck.h"
 #include "tests/harness/window_harness.h"
 #include "tests/robust/window_checks.h"
-#include "ui/Main.h"
+#include "ui/main/Main.h"
 
 namespace fs = std::filesystem;
 

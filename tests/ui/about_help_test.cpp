@@ -18,8 +18,8 @@
 #include "tests/harness/window_harness.h"
 #include "tests/ui/program_fixture.h"
 #include "tests/ui/test_deck.h"
-#include "ui/app_info.h"
-#include "ui/help_open.h"
+#include "ui/kit/app_info.h"
+#include "ui/kit/help_open.h"
 
 using namespace ovlanta;
 using namespace ovlanta::test;

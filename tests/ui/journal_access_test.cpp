@@ -23,8 +23,8 @@
 #include "tests/harness/window_harness.h"
 #include "tests/ui/journal_support.h"
 #include "tests/ui/program_fixture.h"
-#include "ui/journal_menu.h"
-#include "ui/journal_window.h"
+#include "ui/journal/journal_menu.h"
+#include "ui/journal/journal_window.h"
 
 using namespace ovlanta;
 using namespace ovlanta::test;

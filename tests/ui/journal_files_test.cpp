@@ -30,10 +30,10 @@
 #include "tests/ui/journal_support.h"
 #include "tests/ui/program_fixture.h"
 #include "tests/ui/test_deck.h"
-#include "ui/card_chart.h"
-#include "ui/journal_list_model.h"
-#include "ui/journal_menu.h"
-#include "ui/journal_window.h"
+#include "ui/journal/card_chart.h"
+#include "ui/journal/journal_list_model.h"
+#include "ui/journal/journal_menu.h"
+#include "ui/journal/journal_window.h"
 
 using namespace ovlanta;
 using namespace ovlanta::test;

@@ -25,7 +25,7 @@
 #include <memory>
 
 #include "tests/harness/window_harness.h"
-#include "ui/journal_menu.h"
+#include "ui/journal/journal_menu.h"
 
 namespace ovlanta::test {
 
@@ -127,9 +127,13 @@ void LayByHand(Tmainw& w, int type, std::initializer_list<int> cards) {
     MenuItem(w, "NJournalManual")->trigger();
 }
 
+JournalMenu* JournalOf(Tmainw& w) {
+    return w.findChild<JournalMenu*>();
+}
+
 JournalWindow* OpenJournal(Tmainw& w) {
     MenuItem(w, "NJournal")->trigger();
-    JournalWindow* window = w.Journal()->Window();
+    JournalWindow* window = JournalOf(w)->Window();
     if (window && !QTest::qWaitForWindowExposed(window)) return nullptr;
     return window;
 }

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "journal/journal.h"
-#include "ui/Main.h"
-#include "ui/journal_window.h"
+#include "ui/journal/journal_menu.h"
+#include "ui/journal/journal_window.h"
+#include "ui/main/Main.h"
 
 class QTableView;
 class QWidget;
@@ -44,6 +45,8 @@ void SaveReading(Tmainw& w, const QString& question, const QString& notes = {});
 // unsaved reading on the table let go with «Да»).
 void LayByHand(Tmainw& w, int type, std::initializer_list<int> cards);
 
+// The journal start-up gave the main window.
+JournalMenu* JournalOf(Tmainw& w);
 // «Дневник…» triggered; the journal window once it shows, or null.
 JournalWindow* OpenJournal(Tmainw& w);
 QTableView* List(JournalWindow* j);

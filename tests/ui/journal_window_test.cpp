@@ -1,7 +1,7 @@
 // The journal on the real windows: saving, updating, a new entry after
 // «Заново», the journal window's search, filters, delete with undo and notes
 // kept as typed.
-#include "ui/journal_window.h"
+#include "ui/journal/journal_window.h"
 
 #include <sys/stat.h>
 
@@ -26,9 +26,9 @@
 #include "tests/ui/journal_support.h"
 #include "tests/ui/program_fixture.h"
 #include "tests/ui/test_deck.h"
-#include "ui/card_chart.h"
-#include "ui/journal_list_model.h"
-#include "ui/journal_menu.h"
+#include "ui/journal/card_chart.h"
+#include "ui/journal/journal_list_model.h"
+#include "ui/journal/journal_menu.h"
 
 using namespace ovlanta;
 using namespace ovlanta::test;

@@ -21,8 +21,8 @@
 #include "tests/harness/window_harness.h"
 #include "tests/ui/program_fixture.h"
 #include "tests/ui/test_deck.h"
-#include "ui/app_info.h"
-#include "ui/focus_mark.h"
+#include "ui/kit/app_info.h"
+#include "ui/kit/focus_mark.h"
 
 using namespace ovlanta;
 using namespace ovlanta::test;

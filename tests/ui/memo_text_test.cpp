@@ -1,6 +1,6 @@
 // The reading as the memo shows it: line breaks, and long lines cut into
 // paragraphs the text layout can handle.
-#include "ui/memo_text.h"
+#include "ui/reading/memo_text.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>

@@ -1,6 +1,6 @@
 // The window names why a picture could not be shown, in Russian, from the
 // kind of fault the loader found: each kind of broken file gets its own words.
-#include "ui/picture_failure.h"
+#include "ui/kit/picture_failure.h"
 
 #include <sys/stat.h>
 
@@ -16,7 +16,7 @@
 #include "media/file_bytes.h"
 #include "tools/jpeg_encode.h"
 #include "tools/jpeg_scan_bomb.h"
-#include "ui/picture_loader.h"
+#include "ui/kit/picture_loader.h"
 
 namespace {
 

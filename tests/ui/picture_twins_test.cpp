@@ -23,8 +23,8 @@
 #include "tests/harness/window_harness.h"
 #include "tests/ui/test_deck.h"
 #include "tools/jpeg_encode.h"
-#include "ui/builtin_pictures.h"
-#include "ui/picture_loader.h"
+#include "ui/kit/picture_loader.h"
+#include "ui/main/builtin_pictures.h"
 
 using namespace ovlanta;
 using namespace ovlanta::test;

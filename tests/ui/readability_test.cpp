@@ -18,8 +18,8 @@
 #include "tests/harness/window_harness.h"
 #include "tests/ui/program_fixture.h"
 #include "tests/ui/test_deck.h"
-#include "ui/Main.h"
-#include "ui/about.h"
+#include "ui/main/Main.h"
+#include "ui/main/about.h"
 
 using namespace ovlanta;
 using namespace ovlanta::test;

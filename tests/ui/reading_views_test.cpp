@@ -21,11 +21,11 @@
 #include "tests/harness/window_harness.h"
 #include "tests/ui/program_fixture.h"
 #include "tests/ui/test_deck.h"
-#include "ui/Main.h"
-#include "ui/about.h"
-#include "ui/card_window.h"
-#include "ui/reading_window.h"
-#include "ui/text_zoom.h"
+#include "ui/kit/text_zoom.h"
+#include "ui/main/Main.h"
+#include "ui/main/about.h"
+#include "ui/main/card_window.h"
+#include "ui/reading/reading_window.h"
 
 using namespace ovlanta;
 using namespace ovlanta::test;

@@ -23,8 +23,8 @@
 #include "tests/ui/journal_support.h"
 #include "tests/ui/program_fixture.h"
 #include "tests/ui/test_deck.h"
-#include "ui/close_on_signal.h"
-#include "ui/journal_menu.h"
+#include "ui/journal/journal_menu.h"
+#include "ui/kit/close_on_signal.h"
 
 using namespace ovlanta;
 using namespace ovlanta::test;
@@ -299,7 +299,7 @@ void SaveQuitTest::failedSaveStaysInItsDialog() {
     QVERIFY(program_->TakeBoxes().empty());
     // The run goes on with the file it saved in: the journal window lists it,
     // and a second save updates that entry there.
-    QCOMPARE(w.Journal()->JournalFile(), file);
+    QCOMPARE(w.findChild<JournalMenu*>()->JournalFile(), file);
     JournalWindow* j = OpenJournal(w);
     QVERIFY(j);
     QCOMPARE(List(j)->model()->rowCount(), 1);

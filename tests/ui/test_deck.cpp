@@ -4,7 +4,7 @@
 #include <QPixmap>
 #include <cstdlib>
 
-#include "ui/builtin_pictures.h"
+#include "ui/main/builtin_pictures.h"
 
 namespace ovlanta::test {
 namespace {

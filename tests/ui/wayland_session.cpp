@@ -15,8 +15,8 @@
 #include "deckformat/card_files.h"
 #include "tests/harness/window_harness.h"
 #include "tests/ui/test_deck.h"
-#include "ui/about.h"
-#include "ui/animate.h"
+#include "ui/kit/animate.h"
+#include "ui/main/about.h"
 
 using namespace ovlanta;
 using namespace ovlanta::test;

@@ -15,9 +15,9 @@
 #include "tests/harness/window_harness.h"
 #include "tests/ui/program_fixture.h"
 #include "tests/ui/test_deck.h"
-#include "ui/Main.h"
-#include "ui/animate.h"
-#include "ui/app_info.h"
+#include "ui/kit/animate.h"
+#include "ui/kit/app_info.h"
+#include "ui/main/Main.h"
 
 using namespace ovlanta;
 using namespace ovlanta::test;

@@ -1,0 +1,182 @@
+#include "ui/journal/journal_entry_view.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "ui/journal/journal_menu.h"
+#include "ui/reading/reading_sheet.h"
+
+namespace ovlanta {
+
+JournalEntryView::JournalEntryView(Writer write, Loader load, QWidget* parent)
+    : QWidget(parent), write_(std::move(write)), load_(std::move(load)) {
+    setObjectName(QStringLiteral("entryView"));
+    auto* layout = new QVBoxLayout(this);
+    caption_ = new QLabel(this);
+    caption_->setObjectName(QStringLiteral("entryCaption"));
+    caption_->setWordWrap(true);
+    table_ = new QLabel(this);
+    table_->setObjectName(QStringLiteral("entryTable"));
+    table_->setAlignment(Qt::AlignCenter);
+    conflict_ = new QLabel(this);
+    conflict_->setObjectName(QStringLiteral("entryConflict"));
+    conflict_->setWordWrap(true);
+    conflict_->setFocusPolicy(Qt::TabFocus);  // reachable, so a screen reader can read it again
+    conflict_->hide();
+    auto* questionLabel = new QLabel(QStringLiteral("&Вопрос:"), this);
+    question_ = new QLineEdit(this);
+    question_->setObjectName(QStringLiteral("entryQuestion"));
+    question_->setAccessibleName(QStringLiteral("Вопрос"));
+    questionLabel->setBuddy(question_);
+    auto* notesLabel = new QLabel(QStringLiteral("&Заметки:"), this);
+    notes_ = new QPlainTextEdit(this);
+    notes_->setObjectName(QStringLiteral("entryNotes"));
+    notes_->setAccessibleName(QStringLiteral("Заметки"));
+    notes_->setTabChangesFocus(true);
+    notesLabel->setBuddy(notes_);
+    auto* readingLabel = new QLabel(QStringLiteral("&Толкование:"), this);
+    reading_ = new QPlainTextEdit(this);
+    reading_->setObjectName(QStringLiteral("entryReading"));
+    reading_->setAccessibleName(QStringLiteral("Толкование"));
+    reading_->setReadOnly(true);
+    reading_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    reading_->setTabChangesFocus(true);
+    readingLabel->setBuddy(reading_);
+    basePointSize_ = std::max(8, reading_->font().pointSize() + 2);
+    Zoom(0);
+
+    layout->addWidget(caption_);
+    layout->addWidget(table_);
+    layout->addWidget(conflict_);
+    layout->addWidget(questionLabel);
+    layout->addWidget(question_);
+    layout->addWidget(notesLabel);
+    layout->addWidget(notes_, 1);
+    layout->addWidget(readingLabel);
+    layout->addWidget(reading_, 3);
+
+    // An edit is kept after a short pause in typing, so nothing waits for a save.
+    pause_.setSingleShot(true);
+    pause_.setInterval(400);
+    connect(&pause_, &QTimer::timeout, this, &JournalEntryView::Flush);
+    connect(question_, &QLineEdit::textEdited, this, [this] {
+        questionDirty_ = true;
+        pause_.start();
+    });
+    connect(notes_, &QPlainTextEdit::textChanged, this, [this] {
+        if (!entry_ || notes_->toPlainText().toStdString() == entry_->notes) return;
+        notesDirty_ = true;
+        pause_.start();
+    });
+    Show(std::nullopt);
+}
+
+void JournalEntryView::Flush() {
+    pause_.stop();
+    if (!entry_) return;
+    for (const bool notes : {false, true}) {
+        bool& dirty = notes ? notesDirty_ : questionDirty_;
+        if (!dirty) continue;
+        const std::string text = notes ? notes_->toPlainText().toStdString()
+                                       : question_->text().simplified().toStdString();
+        const journal::Result<std::int64_t> kept =
+            write_(entry_->id, entry_->revision, notes, text);
+        if (!kept && kept.failure().kind == journal::Fault::Stale) {
+            Conflict();
+            return;
+        }
+        dirty = false;
+        if (!kept) continue;
+        entry_->revision = *kept;
+        (notes ? entry_->notes : entry_->question) = text;
+        if (!notes) emit QuestionKept(entry_->id, text);
+    }
+}
+
+void JournalEntryView::Reload() {
+    if (!entry_) return;
+    std::optional<journal::Entry> now = load_(entry_->id);
+    if (!now || now->revision == entry_->revision) return;
+    if (Unsaved()) {
+        Conflict();
+        return;
+    }
+    entry_ = std::move(now);
+    Fill();
+}
+
+void JournalEntryView::Conflict() {
+    // What was typed goes to the clipboard, one field under the other,
+    // so that it is one paste away from the newer text.
+    QStringList typed;
+    if (questionDirty_) typed << question_->text();
+    if (notesDirty_) typed << notes_->toPlainText();
+    questionDirty_ = notesDirty_ = false;
+    pause_.stop();
+    if (!typed.isEmpty()) QGuiApplication::clipboard()->setText(typed.join(QStringLiteral("\n")));
+    std::optional<journal::Entry> now = load_(entry_->id);
+    if (now) {
+        entry_ = std::move(now);
+        Fill();
+    }
+    conflict_->setText(QStringLiteral(
+        "Запись изменена в другом окне; показан новый текст. Набранное здесь — в буфере "
+        "обмена (Ctrl+V)."));
+    conflict_->setAccessibleName(conflict_->text());
+    conflict_->show();
+}
+
+void JournalEntryView::SetWritable(bool writable) {
+    writable_ = writable;
+    question_->setReadOnly(!writable);
+    notes_->setReadOnly(!writable);
+}
+
+void JournalEntryView::Show(std::optional<journal::Entry> entry) {
+    Flush();
+    const bool same = entry_ && entry && entry_->id == entry->id;
+    if (!same) conflict_->hide();
+    entry_ = std::move(entry);
+    Fill();
+}
+
+void JournalEntryView::Fill() {
+    setEnabled(entry_.has_value());
+    if (!entry_) {
+        caption_->setText(QStringLiteral("Запись не выбрана."));
+        table_->clear();
+        question_->clear();
+        notes_->blockSignals(true);
+        notes_->clear();
+        notes_->blockSignals(false);
+        reading_->clear();
+        return;
+    }
+    const ReadingSheet sheet = SheetOf(*entry_);
+    caption_->setText(QStringLiteral("%1, %2%3")
+                          .arg(sheet.spreadCaption, SheetDate(sheet.when),
+                               sheet.manual ? QStringLiteral(", вручную") : QString()));
+    std::vector<SheetCard> cards = sheet.cards;
+    table_->setPixmap(QPixmap::fromImage(SpreadPicture(cards, 0.3)));
+    table_->setAccessibleName(QStringLiteral("Карты расклада"));
+    question_->setText(sheet.question);
+    notes_->blockSignals(true);
+    notes_->setPlainText(sheet.notes);
+    notes_->blockSignals(false);
+    QString reading = QString::fromStdString(entry_->reading);
+    reading.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    reading_->setPlainText(reading);
+}
+
+void JournalEntryView::Zoom(int steps) {
+    zoom_ = steps == 0 ? 0 : std::clamp(zoom_ + steps, -4, 20);
+    QFont font = reading_->font();
+    font.setPointSize(basePointSize_ + zoom_);
+    reading_->setFont(font);
+}
+
+}  // namespace ovlanta

@@ -1,0 +1,22 @@
+#pragma once
+// Every failure of the journal in the user's words: one place for all of them.
+#include <QString>
+
+#include "journal/journal.h"
+
+class QWidget;
+
+namespace ovlanta {
+
+class DesktopServices;
+
+// A Russian sentence naming the file and the reason.
+QString FaultText(const journal::Failure& failure);
+
+// Shows it in a box above parent; the window stays as it was.
+void ReportJournalFault(DesktopServices& desktop, QWidget* parent, const journal::Failure& failure);
+
+// Where the journal lives: the user's data folder + "/ovlanta/journal.sqlite".
+QString JournalPath();
+
+}  // namespace ovlanta

@@ -1,0 +1,116 @@
+#include "ui/journal/journal_list_model.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <algorithm>
+#include <iterator>
+
+#include "deckformat/card_files.h"
+
+namespace ovlanta {
+
+QString CardNames(const std::vector<int>& cards) {
+    QStringList names;
+    for (int card : cards) {
+        const auto name = CardName(card);
+        names << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+namespace {
+// Rows loaded at a time as the view scrolls: a few screens.
+constexpr int kFetchRows = 200;
+}  // namespace
+
+void JournalListModel::SetEntries(std::vector<journal::Summary> first, std::int64_t total,
+                                  FetchRows fetch) {
+    beginResetModel();
+    entries_ = std::move(first);
+    total_ = std::max<std::int64_t>(total, static_cast<std::int64_t>(entries_.size()));
+    fetch_ = std::move(fetch);
+    endResetModel();
+}
+
+bool JournalListModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && fetch_ && static_cast<std::int64_t>(entries_.size()) < total_;
+}
+
+void JournalListModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent)) return;
+    const int have = static_cast<int>(entries_.size());
+    const int want = static_cast<int>(std::min<std::int64_t>(kFetchRows, total_ - have));
+    std::vector<journal::Summary> more = fetch_(have, want);
+    if (more.empty()) {
+        // The journal answers with fewer rows than it counted (changed by
+        // another program, or a read failed): the list ends here.
+        total_ = have;
+        return;
+    }
+    if (static_cast<int>(more.size()) > want) more.resize(static_cast<std::size_t>(want));
+    beginInsertRows({}, have, have + static_cast<int>(more.size()) - 1);
+    entries_.insert(entries_.end(), std::make_move_iterator(more.begin()),
+                    std::make_move_iterator(more.end()));
+    endInsertRows();
+}
+
+void JournalListModel::FetchUpTo(std::int64_t row) {
+    while (static_cast<std::int64_t>(entries_.size()) <= row && canFetchMore({})) fetchMore({});
+}
+
+void JournalListModel::SetQuestion(std::int64_t id, const std::string& question) {
+    for (std::size_t row = 0; row < entries_.size(); ++row) {
+        if (entries_[row].id != id) continue;
+        entries_[row].question = question;
+        const QModelIndex cell = index(static_cast<int>(row), 2);
+        emit dataChanged(cell, cell);
+    }
+}
+
+int JournalListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+}
+
+int JournalListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 4;
+}
+
+QVariant JournalListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const journal::Summary& e = entries_.at(static_cast<std::size_t>(index.row()));
+    if (role == Qt::UserRole) return QVariant::fromValue<qlonglong>(e.id);
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole)
+        return {};
+    switch (index.column()) {
+        case 0:
+            return QDateTime::fromSecsSinceEpoch(e.createdUnix, QTimeZone(e.utcOffsetMinutes * 60))
+                .toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+        case 1:
+            return QString::fromStdString(e.spreadCaption) +
+                   (e.manual ? QStringLiteral(" (вручную)") : QString());
+        case 2:
+            return QString::fromStdString(e.question);
+        case 3:
+            return CardNames(e.cards);
+        default:
+            return {};
+    }
+}
+
+QVariant JournalListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    switch (section) {
+        case 0:
+            return QStringLiteral("Дата");
+        case 1:
+            return QStringLiteral("Тип");
+        case 2:
+            return QStringLiteral("Вопрос");
+        case 3:
+            return QStringLiteral("Карты");
+        default:
+            return {};
+    }
+}
+
+}  // namespace ovlanta

@@ -1,0 +1,41 @@
+#include "ui/kit/session.h"
+
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <cstdlib>
+#include <string>
+
+namespace ovlanta {
+
+void AvoidSessionBusAutolaunch() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return;
+    // The bus a desktop session runs, found by the library without an address.
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        struct stat info {};
+        const std::string socket = std::string(runtime) + "/bus";
+        if (::stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) return;
+    }
+    // Not a socket, so a connection fails at once; an unset address would
+    // make the library run dbus-launch instead.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 1);
+}
+
+bool InstallQtRussian() {
+    static bool installed = false;
+    if (installed) return true;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    installed = QCoreApplication::installTranslator(translator);
+    return installed;
+}
+
+}  // namespace ovlanta

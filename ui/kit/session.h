@@ -1,0 +1,18 @@
+#pragma once
+// What each of the program's processes does once at its start: keep off a
+// session bus that is not there, and speak Qt's own words in Russian.
+
+namespace ovlanta {
+
+// Before the application object exists: with no session bus to talk to,
+// points the bus address at one that fails at once, so that nothing (the
+// accessibility bridge, the desktop portals) autolaunches a bus that would
+// write files under the home folder and /tmp and outlive the program.
+void AvoidSessionBusAutolaunch();
+
+// Qt's own words (context menus, file, print and colour dialogs, standard
+// buttons) in Russian like the rest of the program; once per run. False when
+// Qt's Russian translations are not installed: those words stay English.
+bool InstallQtRussian();
+
+}  // namespace ovlanta

@@ -1,0 +1,156 @@
+#include "ui/reading/reading_sheet.h"
+
+#include <QPainter>
+#include <QTextDocument>
+#include <QUrl>
+#include <array>
+#include <cstdlib>
+
+#include "deckformat/card_files.h"
+#include "deckformat/path_lookup.h"
+#include "ui/kit/picture_loader.h"
+
+namespace ovlanta {
+namespace {
+
+// The places of the main window's table (the group box's inner coordinates).
+constexpr std::array<int, 6> kLefts{16, 96, 176, 256, 336, 416};
+constexpr std::array<int, 4> kTops{16, 160, 304, 448};
+constexpr QSize kTableSize(507, 600);
+constexpr QSize kCardSize(75, 136);
+
+QPoint PlaceTopLeft(int place) {
+    if (place <= 18)
+        return {kLefts.at(static_cast<std::size_t>((place - 1) % 6)),
+                kTops.at(static_cast<std::size_t>((place - 1) / 6))};
+    return {kLefts.at(static_cast<std::size_t>(place - 18)), kTops[3]};
+}
+
+QString Escaped(const QString& text) {
+    return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+}
+
+void DrawMissingCard(QPainter& p, const QRect& r, int card) {
+    p.fillRect(r, QColor(250, 246, 232));
+    p.setPen(QPen(QColor(90, 70, 40), 2));
+    p.drawRect(r.adjusted(1, 1, -1, -1));
+    QFont big = p.font();
+    big.setPixelSize(30);
+    big.setBold(true);
+    p.setFont(big);
+    p.drawText(r.adjusted(0, 10, 0, -60), Qt::AlignCenter, QString::number(card));
+    QFont small = p.font();
+    small.setPixelSize(11);
+    small.setBold(false);
+    p.setFont(small);
+    p.drawText(
+        r.adjusted(3, 70, -3, -4), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+        QString::fromUtf8(CardName(card).data(), static_cast<qsizetype>(CardName(card).size())));
+}
+
+}  // namespace
+
+QImage SpreadPicture(const std::vector<SheetCard>& cards, qreal scale) {
+    const QSize size = kTableSize * scale;
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(36, 52, 92));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
+    p.setPen(QPen(QColor(120, 140, 190), 1, Qt::DashLine));
+    for (int place = 1; place <= kCardCount; ++place)
+        p.drawRect(QRect(PlaceTopLeft(place), kCardSize).adjusted(0, 0, -1, -1));
+    const PictureCommand pictures;
+    for (const SheetCard& c : cards) {
+        if (c.card < 1 || c.card > kCardCount || c.place < 1 || c.place > kCardCount) continue;
+        const QRect r(PlaceTopLeft(c.place), kCardSize);
+        QString error;
+        const QImage face =
+            LoadPictureFile(QString::fromStdString(ResolvePath(SmallFaceName(c.card))), error);
+        if (face.isNull()) {
+            DrawMissingCard(p, r, c.card);
+        } else {
+            p.drawImage(r, face);
+        }
+    }
+    return image;
+}
+
+QString SheetDate(const QDateTime& when) {
+    const int offset = when.offsetFromUtc() / 60;
+    const int hours = std::abs(offset) / 60;
+    const int minutes = std::abs(offset) % 60;
+    return when.toString(QStringLiteral("dd.MM.yyyy HH:mm")) +
+           QStringLiteral(" (UTC%1%2:%3)")
+               .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+               .arg(hours, 2, 10, QLatin1Char('0'))
+               .arg(minutes, 2, 10, QLatin1Char('0'));
+}
+
+QString SpreadPictureName(std::size_t n) {
+    return QStringLiteral("ovlanta-spread-%1.png").arg(n);
+}
+
+namespace {
+
+// One reading's part of the page; its picture goes into doc under its name.
+QString SheetHtml(const ReadingSheet& sheet, std::size_t n, QTextDocument& doc) {
+    const QImage picture = SpreadPicture(sheet.cards, 2.0);
+    doc.addResource(QTextDocument::ImageResource, QUrl(SpreadPictureName(n)), picture);
+
+    QString cards;
+    for (std::size_t i = 0; i < sheet.cards.size(); ++i) {
+        const SheetCard& c = sheet.cards[i];
+        const auto name = CardName(c.card);
+        cards +=
+            QStringLiteral("<li>%1 (место %2)</li>")
+                .arg(Escaped(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))))
+                .arg(c.place);
+    }
+    QString reading = QString::fromStdString(sheet.reading);
+    reading.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+
+    QString html;
+    // Each reading after the first starts a new page on paper.
+    html += n == 0 ? QStringLiteral("<h1>")
+                   : QStringLiteral("<h1 style=\"page-break-before: always\">");
+    html += QStringLiteral("Расклад: %1</h1>").arg(Escaped(sheet.spreadCaption));
+    html += QStringLiteral("<p>%1%2</p>")
+                .arg(Escaped(SheetDate(sheet.when)),
+                     sheet.manual ? QStringLiteral(", карты разложены вручную") : QString());
+    if (!sheet.question.isEmpty())
+        html += QStringLiteral("<p><b>Вопрос:</b> %1</p>").arg(Escaped(sheet.question));
+    // Half the picture's pixels in points: sharp on paper, a sensible size on screen.
+    html += QStringLiteral("<p><img src=\"%1\" width=\"%2\" height=\"%3\"></p>")
+                .arg(SpreadPictureName(n))
+                .arg(picture.width() / 2)
+                .arg(picture.height() / 2);
+    if (!cards.isEmpty()) html += QStringLiteral("<h2>Карты</h2><ol>%1</ol>").arg(cards);
+    html += QStringLiteral("<h2>Толкование</h2><p>%1</p>").arg(Escaped(reading.trimmed()));
+    if (!sheet.notes.isEmpty())
+        html += QStringLiteral("<h2>Заметки</h2><p>%1</p>").arg(Escaped(sheet.notes));
+    return html;
+}
+
+}  // namespace
+
+std::unique_ptr<QTextDocument> ReadingsDocument(const std::vector<ReadingSheet>& sheets) {
+    auto doc = std::make_unique<QTextDocument>();
+    const QString title =
+        sheets.size() == 1 ? sheets.front().spreadCaption : QStringLiteral("Дневник раскладов");
+    QString html =
+        QStringLiteral("<html><head><meta charset=\"utf-8\"><title>%1</title></head><body>")
+            .arg(Escaped(title));
+    for (std::size_t n = 0; n < sheets.size(); ++n) html += SheetHtml(sheets[n], n, *doc);
+    html += QStringLiteral("</body></html>");
+    doc->setHtml(html);
+    doc->setMetaInformation(QTextDocument::DocumentTitle, title);
+    return doc;
+}
+
+std::unique_ptr<QTextDocument> ReadingDocument(const ReadingSheet& sheet) {
+    return ReadingsDocument({sheet});
+}
+
+}  // namespace ovlanta

@@ -1,0 +1,46 @@
+#pragma once
+// The main window as the rooms beside it see it, and what they offer it
+// back, so that neither includes the other: start-up hands the journal the
+// table, and the table the journal as its keeper.
+#include <QString>
+#include <vector>
+
+class QWidget;
+
+namespace ovlanta {
+
+class DesktopServices;
+class Spread;
+
+// The table a reading lies on: what lies there, a spread laid by hand, and
+// the window the reading's dialogs belong to.
+class ReadingTable {
+  public:
+    virtual ~ReadingTable() = default;
+    virtual QWidget* TableWindow() = 0;
+    // Boxes go where every other box of the run goes.
+    virtual DesktopServices& Desktop() = 0;
+    virtual Spread& SpreadCommands() = 0;
+    // The caption of spread type code (5..9) as a reader sees it.
+    virtual QString SpreadCaption(int code) const = 0;
+    // A spread laid by hand, run as one command.
+    virtual void RecordSpread(int spreadType, const std::vector<int>& cards) = 0;
+    // True once the program ends without questions (a signal, log-out).
+    virtual bool Ending() const = 0;
+    // A short news line, also told to a screen reader.
+    virtual void ShowStatus(const QString& text) = 0;
+};
+
+// What keeps the reading beyond the table (the journal).
+class ReadingKeeper {
+  public:
+    virtual ~ReadingKeeper() = default;
+    // After every command of the table: greys what makes no sense now.
+    virtual void CommandDone() = 0;
+    // Before the program ends on the user's word: false keeps it running.
+    virtual bool MayQuit() = 0;
+    // As the program ends: what waits to be written is written.
+    virtual void KeepEdits() = 0;
+};
+
+}  // namespace ovlanta

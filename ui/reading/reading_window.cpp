@@ -1,0 +1,66 @@
+#include "ui/reading/reading_window.h"
+
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include "ui/kit/app_identity.h"
+#include "ui/kit/text_zoom.h"
+#include "ui/kit/window_fonts.h"
+
+namespace ovlanta {
+
+ReadingWindow::ReadingWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+    setObjectName(QStringLiteral("ReadingWindow"));
+    setWindowTitle(QStringLiteral("Толкование"));
+    setWindowIcon(ProgramIcon());
+    text_ = new QPlainTextEdit(this);
+    text_->setObjectName(QStringLiteral("ReadingText"));
+    text_->setReadOnly(true);
+    text_->setUndoRedoEnabled(false);
+    text_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    text_->setTabChangesFocus(true);
+    text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    text_->setFont(WindowFont(kReadingWindowPoints));
+    text_->setAccessibleName(QStringLiteral("Толкование"));
+    text_->setAccessibleDescription(
+        QStringLiteral("Текст толкования расклада, новая карта сверху"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(text_);
+    zoom_ = new TextZoom(text_, this);
+    // About 70 characters a line and a whole long entry in view.
+    resize(640, 600);
+}
+
+void ReadingWindow::ShowText(const QString& text) {
+    text_->setPlainText(text);
+    FitSeparators(text_);
+    text_->moveCursor(QTextCursor::Start);
+}
+
+void ReadingWindow::Prepend(const QString& front) {
+    QTextCursor top(text_->document());
+    top.beginEditBlock();
+    top.insertText(front);
+    FitSeparators(text_);
+    top.endEditBlock();
+    text_->moveCursor(QTextCursor::Start);
+    text_->verticalScrollBar()->setValue(0);
+}
+
+void ReadingWindow::Clear() {
+    text_->clear();
+}
+
+void ReadingWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace ovlanta
