@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "deckformat/decode_limits.h"
 #include "deckformat/text_file.h"
 #include "media/jpeg_decode.h"
 #include "tools/jpeg_encode.h"
@@ -22,7 +23,7 @@ void Decode(benchmark::State& state, const std::vector<std::uint8_t>& file, bool
     for (auto _ : state) {
         DecodedPicture picture;
         std::string error;
-        if (DecodeJpeg(file.data(), file.size(), picture, error) != decodes) {
+        if (DecodeJpeg(file.data(), file.size(), picture, error, kDeckPictureLimits) != decodes) {
             state.SkipWithError(error.empty() ? "decoded a picture over the limits"
                                               : error.c_str());
             break;

@@ -2,7 +2,8 @@
 // Every limit a deck's files must keep, in one place: the README's table of
 // data files points here. They are tied to what a card or the candle can
 // show, so that no file within them freezes the window or fills the memory.
-// Only constants: the decoders below the deck library take them from here.
+// Only constants: decode_limits.h hands them to the decoders below the deck
+// library, which do not include this.
 #include <cstddef>
 #include <cstdint>
 

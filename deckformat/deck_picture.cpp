@@ -1,6 +1,7 @@
 #include "deckformat/deck_picture.h"
 
 #include "deckformat/deck_limits.h"
+#include "deckformat/decode_limits.h"
 #include "media/file_bytes.h"
 
 namespace ovlanta {
@@ -82,7 +83,7 @@ PictureFault ReadPictureFile(const std::string& path, std::vector<std::uint8_t>&
 PictureFault DecodePicture(const std::vector<std::uint8_t>& bytes, DecodedPicture& picture,
                            std::string& detail) {
     JpegFault fault = JpegFault::None;
-    if (!DecodeJpeg(bytes.data(), bytes.size(), picture, detail, &fault))
+    if (!DecodeJpeg(bytes.data(), bytes.size(), picture, detail, kDeckPictureLimits, &fault))
         return FromJpegFault(fault);
     return PictureFault::None;
 }

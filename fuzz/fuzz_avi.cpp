@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "deckformat/decode_limits.h"
 #include "media/avi_reader.h"
 
 namespace {
@@ -22,7 +23,7 @@ constexpr unsigned kMaxFrames = 4;  // what the candle control plays
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ovlanta::AviClip clip;
     std::string error;
-    if (ovlanta::ReadAvi(data, size, kMaxFrames, clip, error)) {
+    if (ovlanta::ReadAvi(data, size, kMaxFrames, clip, error, ovlanta::kDeckClipLimits)) {
         if (clip.width == 0 || clip.height == 0) Fail("clip without a frame size accepted");
         if (clip.frames.empty()) Fail("clip without frames accepted");
         if (clip.frames.size() > kMaxFrames) Fail("more frames decoded than asked for");

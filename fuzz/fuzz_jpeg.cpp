@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "deckformat/decode_limits.h"
 #include "media/jpeg_decode.h"
 
 namespace {
@@ -20,7 +21,7 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ovlanta::DecodedPicture picture;
     std::string error;
-    if (ovlanta::DecodeJpeg(data, size, picture, error)) {
+    if (ovlanta::DecodeJpeg(data, size, picture, error, ovlanta::kDeckPictureLimits)) {
         if (picture.width == 0 || picture.height == 0) Fail("empty picture decoded");
         if (picture.width > ovlanta::kMaxPictureSide || picture.height > ovlanta::kMaxPictureSide)
             Fail("picture over the size limit decoded");

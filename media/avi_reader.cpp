@@ -5,7 +5,6 @@
 #include <cstring>
 #include <optional>
 
-#include "deckformat/deck_limits.h"
 #include "media/avi_frames.h"
 #include "media/file_bytes.h"
 
@@ -68,6 +67,7 @@ struct Parsed {
     int streams = 0;
     std::optional<Span> movi;  // begins at the 'movi' type
     std::optional<Span> idx1;
+    AviLimits limits;
 };
 
 std::string ParseFormat(const std::uint8_t* data, Span s, Parsed& out) {
@@ -80,8 +80,8 @@ std::string ParseFormat(const std::uint8_t* data, Span s, Parsed& out) {
     f.bitCount = U16(p + 14);
     f.compression = U32(p + 16);
     if (width <= 0 || height == 0 || height == INT32_MIN ||
-        width > static_cast<std::int32_t>(kMaxClipSide) ||
-        std::abs(height) > static_cast<std::int32_t>(kMaxClipSide))
+        static_cast<std::uint32_t>(width) > out.limits.maxSide ||
+        static_cast<std::uint32_t>(std::abs(height)) > out.limits.maxSide)
         return "unsupported frame size " + std::to_string(width) + " x " + std::to_string(height);
     f.width = static_cast<unsigned>(width);
     f.height = static_cast<unsigned>(std::abs(height));
@@ -194,10 +194,11 @@ bool ReadIndex(const std::uint8_t* data, Span idx1, Span movi, int stream,
 }
 
 std::uint32_t FrameDuration(const Parsed& p) {
-    auto sane = [](std::uint64_t us) { return us > 0 && us <= kMaxClipFrameMicroseconds; };
+    auto sane = [&p](std::uint64_t us) { return us > 0 && us <= p.limits.maxFrameMicroseconds; };
     // Faster than a screen shows is played at the screen's pace.
-    auto shown = [](std::uint64_t us) {
-        return static_cast<std::uint32_t>(std::max<std::uint64_t>(us, kMinClipFrameMicroseconds));
+    auto shown = [&p](std::uint64_t us) {
+        return static_cast<std::uint32_t>(
+            std::max<std::uint64_t>(us, p.limits.minFrameMicroseconds));
     };
     if (sane(p.mainMicroSec)) return shown(p.mainMicroSec);
     if (p.rate > 0) {
@@ -210,7 +211,7 @@ std::uint32_t FrameDuration(const Parsed& p) {
 }  // namespace
 
 bool ReadAvi(const std::uint8_t* data, std::size_t size, unsigned maxFrames, AviClip& clip,
-             std::string& error) {
+             std::string& error, const AviLimits& limits) {
     clip = AviClip{};
     if (!data || size < 12 || !Is(data, "RIFF") || !Is(data + 8, "AVI ")) {
         error = "not an AVI file";
@@ -222,6 +223,7 @@ bool ReadAvi(const std::uint8_t* data, std::size_t size, unsigned maxFrames, Avi
         return false;
     }
     Parsed parsed;
+    parsed.limits = limits;
     std::string problem;
     const bool walked = ForEachChunk(
         data, Span{12, 8 + std::size_t{riffSize}}, [&](const std::uint8_t* chunk, Span s) {
@@ -274,7 +276,7 @@ bool ReadAvi(const std::uint8_t* data, std::size_t size, unsigned maxFrames, Avi
     const avi::FrameFormat& format = parsed.format;
     const std::size_t pixels = std::size_t{format.width} * format.height;
     const std::size_t count = std::min<std::size_t>(frames.size(), maxFrames);
-    if (std::uint64_t{pixels} * count > kMaxClipDecodedPixels) {
+    if (std::uint64_t{pixels} * count > limits.maxDecodedPixels) {
         error = "the clip is too large";
         return false;
     }
@@ -297,12 +299,13 @@ bool ReadAvi(const std::uint8_t* data, std::size_t size, unsigned maxFrames, Avi
     return true;
 }
 
-bool ReadAviFile(const std::string& path, unsigned maxFrames, AviClip& clip, std::string& error) {
+bool ReadAviFile(const std::string& path, unsigned maxFrames, AviClip& clip, std::string& error,
+                 const AviLimits& limits) {
     clip = AviClip{};
     std::vector<std::uint8_t> bytes;
     std::string problem;
-    if (ReadRegularFile(path, kMaxDeckFileBytes, bytes, problem) &&
-        ReadAvi(bytes.data(), bytes.size(), maxFrames, clip, problem))
+    if (ReadRegularFile(path, limits.maxFileBytes, bytes, problem) &&
+        ReadAvi(bytes.data(), bytes.size(), maxFrames, clip, problem, limits))
         return true;
     error = path + ": " + problem;
     return false;

@@ -1,5 +1,7 @@
 #include "media/jpeg_decode.h"
 
+#include <cstdint>
+
 // The order matters: jpeglib.h needs FILE declared, and
 // jerror.h's message list depends on jpeglib.h's configuration.
 // clang-format off
@@ -55,25 +57,33 @@ void OnMessage(j_common_ptr info, int level) {
     }
 }
 
+// libjpeg hands the progress callback only its own part: the limits ride after it.
+struct ProgressManager {
+    jpeg_progress_mgr pub{};
+    JpegLimits limits;
+};
+
 struct DecodeState {
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
-    jpeg_progress_mgr progress{};
+    ProgressManager progress{};
     bool created = false;
 };
 
 // Each scan is a pass over every pixel: a large picture gets fewer of them.
-int MaxScans(const jpeg_decompress_struct& cinfo) {
+int MaxScans(const jpeg_decompress_struct& cinfo, const JpegLimits& limits) {
     const std::uint64_t pixels = std::uint64_t{cinfo.image_width} * cinfo.image_height;
-    const std::uint64_t byWork = pixels ? kMaxPictureScanPixels / pixels : kMaxPictureScans;
-    return static_cast<int>(std::min<std::uint64_t>(kMaxPictureScans, byWork));
+    const auto most = static_cast<std::uint64_t>(std::max(limits.maxScans, 0));
+    const std::uint64_t byWork = pixels ? limits.maxScanPixels / pixels : most;
+    return static_cast<int>(std::min<std::uint64_t>(most, byWork));
 }
 
 // Called by libjpeg as it goes; stops a progressive picture through the error
 // path as soon as it starts a scan beyond the limit.
 void OnProgress(j_common_ptr info) {
     auto* cinfo = reinterpret_cast<j_decompress_ptr>(info);
-    if (cinfo->progressive_mode && cinfo->input_scan_number > MaxScans(*cinfo)) {
+    const auto* progress = reinterpret_cast<const ProgressManager*>(cinfo->progress);
+    if (cinfo->progressive_mode && cinfo->input_scan_number > MaxScans(*cinfo, progress->limits)) {
         auto* manager = reinterpret_cast<ErrorManager*>(info->err);
         manager->tooManyScans = true;
         std::longjmp(manager->jump, 1);
@@ -90,9 +100,9 @@ bool ReadHeader(DecodeState& s, const std::uint8_t* data, std::size_t size) {
     jpeg_create_decompress(&s.cinfo);
     s.created = true;
     // A progressive picture keeps all its coefficients; bound what libjpeg may take.
-    s.cinfo.mem->max_memory_to_use = kMaxPictureDecoderBytes;
-    s.progress.progress_monitor = OnProgress;
-    s.cinfo.progress = &s.progress;
+    s.cinfo.mem->max_memory_to_use = s.progress.limits.maxDecoderBytes;
+    s.progress.pub.progress_monitor = OnProgress;
+    s.cinfo.progress = &s.progress.pub;
     jpeg_mem_src(&s.cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&s.cinfo, TRUE);
     return true;
@@ -145,7 +155,7 @@ bool ReadPixels(DecodeState& s, std::uint8_t* out) {
 }  // namespace
 
 bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedPicture& out, std::string& error,
-                JpegFault* fault) {
+                const JpegLimits& limits, JpegFault* fault) {
     out = DecodedPicture{};
     JpegFault kind = JpegFault::None;
     const auto done = [&](bool ok) {
@@ -158,6 +168,7 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedPicture& out,
         return done(false);
     }
     DecodeState state;
+    state.progress.limits = limits;
     bool ok = ReadHeader(state, data, size);
     // libjpeg stops with this code both when the system has no memory left
     // and when a picture asks for more than max_memory_to_use.
@@ -176,8 +187,8 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedPicture& out,
             error = "unsupported picture size " + dimensions;
             kind = JpegFault::Damaged;
             ok = false;
-        } else if (width > kMaxPictureSide || height > kMaxPictureSide ||
-                   std::uint64_t{width} * height > kMaxPicturePixels) {
+        } else if (width > limits.maxSide || height > limits.maxSide ||
+                   std::uint64_t{width} * height > limits.maxPixels) {
             error = "picture too large: " + dimensions;
             kind = JpegFault::TooLarge;
             ok = false;
@@ -192,8 +203,8 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedPicture& out,
                 out.width = width;
                 out.height = height;
             } else if (state.err.tooManyScans) {
-                error = "picture too large: more than " + std::to_string(MaxScans(state.cinfo)) +
-                        " scans";
+                error = "picture too large: more than " +
+                        std::to_string(MaxScans(state.cinfo, limits)) + " scans";
                 kind = JpegFault::TooLarge;
             } else if (state.err.message[0]) {
                 error = std::string("JPEG error: ") + state.err.message;
@@ -213,6 +224,9 @@ bool ReadJpegSize(const std::uint8_t* data, std::size_t size, unsigned& width, u
     width = height = 0;
     if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
     DecodeState state;
+    // Only the header is read: its markers are small, nothing is decoded.
+    constexpr JpegLimits kHeaderOnly{65535, UINT64_MAX, 1000, UINT64_MAX, 16L * 1024 * 1024};
+    state.progress.limits = kHeaderOnly;
     const bool ok = ReadHeader(state, data, size);
     if (ok) {
         width = state.cinfo.image_width;

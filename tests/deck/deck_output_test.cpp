@@ -8,6 +8,7 @@
 #include <set>
 
 #include "deckformat/card_files.h"
+#include "deckformat/decode_limits.h"
 #include "media/avi_reader.h"
 #include "media/chm_file.h"
 #include "media/jpeg_decode.h"
@@ -70,7 +71,7 @@ ovlanta::DecodedPicture Decode(const fs::path& file) {
     ovlanta::DecodedPicture pic;
     std::string error;
     EXPECT_TRUE(ovlanta::DecodeJpeg(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                    bytes.size(), pic, error))
+                                    bytes.size(), pic, error, ovlanta::kDeckPictureLimits))
         << file << ": " << error;
     return pic;
 }
@@ -234,7 +235,9 @@ TEST_F(DeckOutput, TextsAreWindows1251WithCrLfAndSayWhatTheSourcesSay) {
 TEST_F(DeckOutput, CandleClipPlaysWithAnimatedFramesOnAKeyColour) {
     ovlanta::AviClip clip;
     std::string error;
-    ASSERT_TRUE(ovlanta::ReadAviFile((Deck() / "svecha.avi").string(), 64, clip, error)) << error;
+    ASSERT_TRUE(ovlanta::ReadAviFile((Deck() / "svecha.avi").string(), 64, clip, error,
+                                     ovlanta::kDeckClipLimits))
+        << error;
     // The animation control has 53 x 70 pixels of room.
     EXPECT_GT(clip.width, 30u);
     EXPECT_GT(clip.height, 40u);

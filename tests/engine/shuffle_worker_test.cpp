@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "tests/engine/test_support.h"
@@ -52,9 +55,71 @@ TEST(ShuffleWorker, KeepsShufflingUntilStopped) {
     EXPECT_EQ(s.WorkerIdle.load(), 0);  // still in its loop
     StopWorker(s);
     EXPECT_TRUE(IsPermutationKeeping(s.Arrangement, s.FixedCards));
-    const auto readings = test::TestClockReadings();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(test::TestClockReadings(), readings);  // and nothing shuffles after the stop
+}
+
+// A clock the test can hold: a worker reading it while held waits inside the
+// reading, that is in the middle of a pass, until the test lets it go.
+std::atomic<bool> clockHeld{false};
+std::atomic<bool> workerHeld{false};
+
+std::uint64_t HoldingClock() {
+    while (clockHeld.load()) {
+        workerHeld.store(true);
+        std::this_thread::yield();
+    }
+    return test::TestClock();
+}
+
+template <typename Condition>
+bool WaitUntil(Condition done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Stop comes back only once the pass in progress has ended, so nothing
+// shuffles after it and the arrangement it leaves is a whole one.
+TEST(ShuffleWorker, StopWaitsForThePassInProgress) {
+    SpreadState s;
+    s.Random.clock = &HoldingClock;
+    test::ResetTestClock();
+    workerHeld = false;
+    clockHeld = true;
+    StartWorker(s);
+    std::atomic<bool> stopReturned{false};
+    std::thread stopper;
+    // Whatever fails below, the worker is let go and stopped before s goes.
+    struct Cleanup {
+        SpreadState& s;
+        std::thread& stopper;
+        ~Cleanup() {
+            clockHeld = false;
+            if (stopper.joinable()) stopper.join();
+            StopWorker(s);
+        }
+    } cleanup{s, stopper};
+
+    ASSERT_TRUE(WaitUntil([] { return workerHeld.load(); })) << "the worker never read the clock";
+    stopper = std::thread([&] {
+        StopWorker(s);
+        stopReturned = true;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return s.StopRequested.load() == 1; }));
+    // Not coming back is only seen by waiting; a Stop that does not wait
+    // returns within microseconds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(stopReturned.load()) << "Stop returned while a pass was still shuffling";
+
+    clockHeld = false;
+    ASSERT_TRUE(WaitUntil([&] { return stopReturned.load(); }));
+    stopper.join();
+    EXPECT_FALSE(WorkerRunning(s));
+    EXPECT_EQ(s.WorkerIdle.load(), 1);
+    EXPECT_TRUE(s.ArrangementReady) << "the held pass was abandoned";
+    EXPECT_TRUE(IsPermutationKeeping(s.Arrangement, s.FixedCards));
 }
 
 TEST(ShuffleWorker, StopWithoutAWorkerDoesNothing) {

@@ -1,11 +1,13 @@
 // The desktop's CHM application through GIO, on XDG folders the test writes.
-// GIO reads the application folders once per process, so each test runs in a
-// process of its own (ctest runs them so); a second one in the same process
-// is skipped rather than run against the first one's folders.
+// GIO reads the application folders once per process, so each launch runs in
+// a child process forked for it: this process never calls GIO, and every test
+// meets its own folders however the tests are run.
 #include "ui/help/chm_viewer.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -22,9 +24,6 @@ namespace fs = std::filesystem;
 class ChmViewerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        static bool used = false;
-        if (used) GTEST_SKIP() << "GIO has read another test's folders in this process";
-        used = true;
         root_ = fs::temp_directory_path() / ("ovlanta_gio_" + std::to_string(::getpid()));
         fs::create_directories(root_ / "data/applications");
         fs::create_directories(root_ / "config");
@@ -52,6 +51,25 @@ class ChmViewerTest : public ::testing::Test {
             << "[MIME Cache]\napplication/vnd.ms-htmlhelp=fake-chm-viewer.desktop;\n";
     }
 
+    enum class Launch { Started, NotStarted, ChildFailed };
+
+    // LaunchChmViewer in a fresh child, which reads the folders set above.
+    static Launch LaunchInChild(const std::string& path) {
+        const pid_t child = ::fork();
+        if (child < 0) return Launch::ChildFailed;
+        if (child == 0) ::_exit(LaunchChmViewer(path) ? 0 : 1);
+        int status = 0;
+        if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return Launch::ChildFailed;
+        switch (WEXITSTATUS(status)) {
+            case 0:
+                return Launch::Started;
+            case 1:
+                return Launch::NotStarted;
+            default:
+                return Launch::ChildFailed;
+        }
+    }
+
     std::string Opened() const {
         // The viewer runs on its own; give it a few seconds.
         for (int i = 0; i < 100; ++i) {
@@ -75,19 +93,19 @@ TEST_F(ChmViewerTest, StartsTheDefaultApplicationOnTheDocument) {
     InstallViewer(script.string());
     const std::string document = (root_ / "Справка с пробелом.chm").string();
     std::ofstream(document) << "ITSF";
-    EXPECT_TRUE(LaunchChmViewer(document));
+    EXPECT_EQ(LaunchInChild(document), Launch::Started);
     EXPECT_EQ(Opened(), document);
 }
 
 TEST_F(ChmViewerTest, NoApplicationForTheType) {
-    EXPECT_FALSE(LaunchChmViewer((root_ / "help.chm").string()));
+    EXPECT_EQ(LaunchInChild((root_ / "help.chm").string()), Launch::NotStarted);
 }
 
 // The desktop file names a program that is not there: GIO drops the entry or
 // fails the launch, and either way the caller falls back to its own window.
 TEST_F(ChmViewerTest, AnApplicationThatCannotStart) {
     InstallViewer((root_ / "no-such-viewer").string());
-    EXPECT_FALSE(LaunchChmViewer((root_ / "help.chm").string()));
+    EXPECT_EQ(LaunchInChild((root_ / "help.chm").string()), Launch::NotStarted);
 }
 
 }  // namespace

@@ -161,10 +161,16 @@ void HelpProcessTest::theSameDocumentAgainRaisesItsViewer() {
     OpenAndWait("N12");
     const std::vector<pid_t> first = Viewers();
     QCOMPARE(first.size(), std::size_t{1});
+    const QList<QProcess*> processes = program_->Desktop().Viewers().findChildren<QProcess*>();
+    QCOMPARE(processes.size(), qsizetype{1});
+    QSignalSpy answers(processes.front(), &QProcess::readyReadStandardOutput);
     MenuItem(program_->W(), "N12")->trigger();
     MenuItem(program_->W(), "N12")->trigger();
-    // The viewer reads the requests and answers the watchdog meanwhile.
-    QTest::qWait(1000);
+    QCOMPARE(program_->Desktop().Viewers().findChildren<QProcess*>(), processes);
+    // The viewer reads its input in order: a ping sent after the two raises
+    // is answered only once it has read them. One ping may already be out,
+    // so the second answer from now is to a later one.
+    QTRY_VERIFY_WITH_TIMEOUT(answers.size() >= 2, 15000);
     QCOMPARE(Viewers(), first);
     QVERIFY(Alive(first.front()));
 
@@ -243,8 +249,13 @@ void HelpProcessTest::anUnreadableDocumentEndsTheViewerQuietly() {
     QCOMPARE(direct.exitCode(), kHelpViewerCannotRead);
 
     MenuItem(program_->W(), "N12")->trigger();
-    QTest::qWait(3000);
-    QTRY_VERIFY_WITH_TIMEOUT(Viewers().empty(), 15000);
+    const QList<QProcess*> processes = program_->Desktop().Viewers().findChildren<QProcess*>();
+    QCOMPARE(processes.size(), qsizetype{1});
+    QSignalSpy finished(processes.front(), &QProcess::finished);
+    QVERIFY(finished.wait(15000));
+    QCOMPARE(finished.front().at(1).value<QProcess::ExitStatus>(), QProcess::NormalExit);
+    QCOMPARE(finished.front().at(0).toInt(), kHelpViewerCannotRead);
+    QTRY_VERIFY(Viewers().empty());
     DrawCard();
     QVERIFY(program_->TakeBoxes().empty());
 }

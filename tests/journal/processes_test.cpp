@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
 #include <random>
 #include <thread>
 
@@ -77,7 +80,15 @@ using ProcessesTest = JournalTest;
 
 TEST_F(ProcessesTest, KilledWhileSavingLosesNothingReportedSaved) {
     const std::string path = Path();
-    std::mt19937 random(std::random_device{}());
+    // The kill times come from this seed: OVLANTA_TEST_SEED replays a failed run's.
+    const char* given = std::getenv("OVLANTA_TEST_SEED");
+    const std::uint32_t seed = given && *given
+                                   ? static_cast<std::uint32_t>(std::strtoul(given, nullptr, 10))
+                                   : std::random_device{}();
+    std::cout << "[ seed     ] OVLANTA_TEST_SEED=" << seed << '\n';
+    RecordProperty("seed", std::to_string(seed));
+    SCOPED_TRACE("OVLANTA_TEST_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
     std::vector<std::int64_t> reported;
     for (int round = 0; round < 6; ++round) {
         SaveLoop loop(path, 0);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "deckformat/deck_limits.h"
+#include "deckformat/decode_limits.h"
 #include "media/avi_reader.h"
 #include "tests/media/riff_builder.h"
 #include "tools/avi_writer.h"
@@ -131,7 +132,7 @@ TEST_P(BadAvi, IsRefusedWithAReason) {
     AviClip clip;
     clip.width = 9;  // stale contents must not survive
     std::string error;
-    EXPECT_FALSE(ReadAvi(c.bytes.data(), c.bytes.size(), 4, clip, error));
+    EXPECT_FALSE(ReadAvi(c.bytes.data(), c.bytes.size(), 4, clip, error, kDeckClipLimits));
     EXPECT_NE(error.find(c.reasonPart), std::string::npos) << error;
     EXPECT_EQ(clip.width, 0u);
     EXPECT_TRUE(clip.frames.empty());
@@ -159,10 +160,10 @@ TEST(AviDamage, EveryPrefixIsHandled) {
                                           good.begin() + static_cast<std::ptrdiff_t>(n));
             AviClip clip;
             std::string error;
-            EXPECT_FALSE(ReadAvi(cut.data(), cut.size(), 4, clip, error)) << n;
+            EXPECT_FALSE(ReadAvi(cut.data(), cut.size(), 4, clip, error, kDeckClipLimits)) << n;
             // Claim the cut size in the RIFF header so the parser goes deeper.
             if (n >= 8) Put32(cut, 4, static_cast<std::uint32_t>(n - 8));
-            if (ReadAvi(cut.data(), cut.size(), 4, clip, error))
+            if (ReadAvi(cut.data(), cut.size(), 4, clip, error, kDeckClipLimits))
                 ExpectConsistent(clip);
             else
                 EXPECT_FALSE(error.empty()) << n;
@@ -180,7 +181,7 @@ TEST(AviDamage, EveryByteOverwrittenIsHandled) {
                 bad[at] = value;
                 AviClip clip;
                 std::string error;
-                if (ReadAvi(bad.data(), bad.size(), 4, clip, error))
+                if (ReadAvi(bad.data(), bad.size(), 4, clip, error, kDeckClipLimits))
                     ExpectConsistent(clip);
                 else
                     EXPECT_FALSE(error.empty());
@@ -193,7 +194,7 @@ TEST(AviIndex, BrokenIndexFallsBackToTheFrameData) {
     const auto good = EncodeAvi(source);
     AviClip expected;
     std::string error;
-    ASSERT_TRUE(ReadAvi(good.data(), good.size(), 4, expected, error)) << error;
+    ASSERT_TRUE(ReadAvi(good.data(), good.size(), 4, expected, error, kDeckClipLimits)) << error;
     const std::size_t idx1 = FindId(good, "idx1");
     struct Patch {
         const char* what;
@@ -207,7 +208,8 @@ TEST(AviIndex, BrokenIndexFallsBackToTheFrameData) {
         auto bad = good;
         Put32(bad, idx1 + 8 + p.field, p.value);
         AviClip clip;
-        ASSERT_TRUE(ReadAvi(bad.data(), bad.size(), 4, clip, error)) << p.what << ": " << error;
+        ASSERT_TRUE(ReadAvi(bad.data(), bad.size(), 4, clip, error, kDeckClipLimits))
+            << p.what << ": " << error;
         ASSERT_EQ(clip.frames.size(), expected.frames.size()) << p.what;
         for (std::size_t f = 0; f < clip.frames.size(); ++f)
             EXPECT_EQ(clip.frames[f].argb, expected.frames[f].argb) << p.what << " frame " << f;
@@ -218,7 +220,7 @@ TEST(AviIndex, IndexDecidesTheFrameOrderWithRelativeOrAbsoluteOffsets) {
     const auto good = EncodeAvi(SmallPaletted(false, true));
     AviClip inFileOrder;
     std::string error;
-    ASSERT_TRUE(ReadAvi(good.data(), good.size(), 4, inFileOrder, error)) << error;
+    ASSERT_TRUE(ReadAvi(good.data(), good.size(), 4, inFileOrder, error, kDeckClipLimits)) << error;
     ASSERT_EQ(inFileOrder.frames.size(), 3u);
     const std::size_t idx1 = FindId(good, "idx1");
     const std::size_t movi = FindId(good, "movi");
@@ -236,7 +238,7 @@ TEST(AviIndex, IndexDecidesTheFrameOrderWithRelativeOrAbsoluteOffsets) {
             }
         }
         AviClip clip;
-        ASSERT_TRUE(ReadAvi(bad.data(), bad.size(), 4, clip, error)) << error;
+        ASSERT_TRUE(ReadAvi(bad.data(), bad.size(), 4, clip, error, kDeckClipLimits)) << error;
         ASSERT_EQ(clip.frames.size(), 3u);
         for (std::size_t f = 0; f < 3; ++f)
             EXPECT_EQ(clip.frames[f].argb, inFileOrder.frames[2 - f].argb)
@@ -248,20 +250,20 @@ TEST(AviFile, MissingFileAndDirectoryGiveThePathAndReason) {
     const std::string missing = ::testing::TempDir() + "no_such_clip.avi";
     AviClip clip;
     std::string error;
-    EXPECT_FALSE(ReadAviFile(missing, 4, clip, error));
+    EXPECT_FALSE(ReadAviFile(missing, 4, clip, error, kDeckClipLimits));
     EXPECT_NE(error.find(missing), std::string::npos) << error;
     EXPECT_NE(error.find(std::strerror(ENOENT)), std::string::npos) << error;
 
     const std::string dir = ::testing::TempDir() + "clip_dir.avi";
     std::filesystem::create_directories(dir);
-    EXPECT_FALSE(ReadAviFile(dir, 4, clip, error));
+    EXPECT_FALSE(ReadAviFile(dir, 4, clip, error, kDeckClipLimits));
     EXPECT_NE(error.find(std::strerror(EISDIR)), std::string::npos) << error;
     std::filesystem::remove(dir);
 
     const std::string fifo = ::testing::TempDir() + "clip_fifo.avi";
     std::filesystem::remove(fifo);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_FALSE(ReadAviFile(fifo, 4, clip, error));  // must not wait for a writer
+    EXPECT_FALSE(ReadAviFile(fifo, 4, clip, error, kDeckClipLimits));  // must not wait for a writer
     EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
     std::filesystem::remove(fifo);
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "deckformat/decode_limits.h"
 #include "tools/jpeg_encode.h"
 #include "tools/jpeg_scan_bomb.h"
 
@@ -148,7 +149,7 @@ std::vector<BadCase> BadCases() {
         {"CutBeforeEnd", Prefix(good, good.size() - 10), "Premature end"},
         {"CorruptScan", corrupt, "Corrupt"},
         {"Huge", WithSize(good, 60000, 60000), "too large: 60000 x 60000"},
-        {"WiderThanLimit", WithSize(good, kMaxPictureSide + 1, 24), "too large"},
+        {"WiderThanLimit", WithSize(good, 8193, 24), "too large: 8193 x 24"},
         {"OverPixelLimit", WithSize(good, 1025, 1024), "too large: 1025 x 1024"},
         {"ScanBomb", JpegScanBomb(256, 256, 10000), "too large: more than 64 scans"},
         {"ScanBombOverPixelLimit", JpegScanBomb(8192, 8192, 10000), "too large: 8192 x 8192"},
@@ -164,7 +165,7 @@ TEST_P(BadJpeg, IsRefusedWithAReason) {
     picture.width = 7;  // stale contents must not survive a failure
     std::string error;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(DecodeJpeg(c.bytes.data(), c.bytes.size(), picture, error));
+    EXPECT_FALSE(DecodeJpeg(c.bytes.data(), c.bytes.size(), picture, error, kDeckPictureLimits));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_FALSE(error.empty());
     EXPECT_NE(error.find(c.reasonPart), std::string::npos) << error;
@@ -175,12 +176,12 @@ TEST_P(BadJpeg, IsRefusedWithAReason) {
 INSTANTIATE_TEST_SUITE_P(Inputs, BadJpeg, ::testing::ValuesIn(BadCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The limits are where they say: a picture at them decodes, one past them
-// is refused; the scan limit counts the DC scan too, and a large picture is
-// allowed fewer scans.
-TEST(Jpeg, PictureAtTheLimitsDecodes) {
-    const unsigned scansOf512 = static_cast<unsigned>(kMaxPictureScanPixels / (512 * 512));
-    static_assert(kMaxPictureScanPixels / (512 * 512) < kMaxPictureScans);
+// The deck's limits are where the deck says, in numbers worked out by hand:
+// 600 x 1088 pixels and 8192 on a side; 64 scans (the DC scan counted) on a
+// small picture; scans times pixels at most 16 x 600 x 1088 = 10 444 800, so
+// a 512 x 512 picture (262 144 pixels) gets 39 scans and one at the pixel
+// limit 16. JpegScanBomb(w, h, n) has n + 1 scans.
+TEST(Jpeg, PictureAtTheDeckLimitsDecodes) {
     const struct {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -189,19 +190,49 @@ TEST(Jpeg, PictureAtTheLimitsDecodes) {
         {"largest allowed", Solid(600, 1088, JpegColor::Grey, {77}), true},
         {"one column more", Solid(601, 1088, JpegColor::Grey, {77}), false},
         {"tall at the pixel limit", Solid(80, 8160, JpegColor::Grey, {77}), true},
-        {"scans at the limit", JpegScanBomb(64, 64, kMaxPictureScans - 1), true},
-        {"one scan more", JpegScanBomb(64, 64, kMaxPictureScans), false},
-        {"large, scans at its limit", JpegScanBomb(512, 512, scansOf512 - 1), true},
-        {"large, one scan more", JpegScanBomb(512, 512, scansOf512), false},
+        {"scans at the limit", JpegScanBomb(64, 64, 63), true},
+        {"one scan more", JpegScanBomb(64, 64, 64), false},
+        {"512, scans at its limit", JpegScanBomb(512, 512, 38), true},
+        {"512, one scan more", JpegScanBomb(512, 512, 39), false},
+        {"at the pixel limit, scans at its limit", JpegScanBomb(600, 1088, 15), true},
+        {"at the pixel limit, one scan more", JpegScanBomb(600, 1088, 16), false},
     };
     for (const auto& c : cases) {
         DecodedPicture picture;
         std::string error;
-        EXPECT_EQ(DecodeJpeg(c.bytes.data(), c.bytes.size(), picture, error), c.decodes)
+        EXPECT_EQ(DecodeJpeg(c.bytes.data(), c.bytes.size(), picture, error, kDeckPictureLimits),
+                  c.decodes)
             << c.name << ": " << error;
         if (!c.decodes) {
             EXPECT_NE(error.find("too large"), std::string::npos) << c.name;
         }
+    }
+}
+
+// Limits of the caller's own, nothing like the deck's, are the ones kept:
+// 64 on a side, 2048 pixels, 5 scans and 3072 scan pixels (3 scans of 32 x 32).
+TEST(Jpeg, KeepsTheLimitsItIsGiven) {
+    const JpegLimits limits{64, 64 * 32, 5, 3 * 32 * 32, 16L << 20};
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* reason;  // empty when it decodes
+    } cases[] = {
+        {"at the side and pixel limits", Solid(64, 32, JpegColor::Grey, {77}), ""},
+        {"a side over", Solid(65, 16, JpegColor::Grey, {77}), "too large: 65 x 16"},
+        {"pixels over", Solid(48, 48, JpegColor::Grey, {77}), "too large: 48 x 48"},
+        {"small, scans at the limit", JpegScanBomb(16, 16, 4), ""},
+        {"small, one scan more", JpegScanBomb(16, 16, 5), "too large: more than 5 scans"},
+        {"32, scans at its limit", JpegScanBomb(32, 32, 2), ""},
+        {"32, one scan more", JpegScanBomb(32, 32, 3), "too large: more than 3 scans"},
+    };
+    for (const auto& c : cases) {
+        DecodedPicture picture;
+        std::string error;
+        const bool decodes = *c.reason == '\0';
+        EXPECT_EQ(DecodeJpeg(c.bytes.data(), c.bytes.size(), picture, error, limits), decodes)
+            << c.name << ": " << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
     }
 }
 

@@ -288,8 +288,8 @@ TEST(WithinLimits, CommandsRepeatedOnTheCostliestFiles) {
          Command::Reset},
         {"faces at the pixel limit with the most scans allowed",
          [](const TempDeck& deck) {
-             const auto scans = static_cast<unsigned>(kMaxPictureScanPixels / (600 * 1088));
-             PutEverywhere(deck, SmallFaces(), Contents(JpegScanBomb(600, 1088, scans - 1)));
+             // At the pixel limit a picture may have 16 scans: one DC scan and 15 more.
+             PutEverywhere(deck, SmallFaces(), Contents(JpegScanBomb(600, 1088, 15)));
          },
          Command::ShowDeck},
     };

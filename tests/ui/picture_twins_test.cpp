@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "deckformat/card_files.h"
+#include "deckformat/decode_limits.h"
 #include "media/file_bytes.h"
 #include "media/jpeg_decode.h"
 #include "tests/harness/open_watch.h"
@@ -58,7 +59,7 @@ std::vector<std::uint8_t> SolidJpeg(int width, int height, const QColor& color) 
 QImage Decode(const std::vector<std::uint8_t>& bytes) {
     DecodedPicture picture;
     std::string error;
-    if (!DecodeJpeg(bytes.data(), bytes.size(), picture, error)) return {};
+    if (!DecodeJpeg(bytes.data(), bytes.size(), picture, error, kDeckPictureLimits)) return {};
     return ToImage(picture);
 }
 

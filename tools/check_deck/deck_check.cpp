@@ -7,6 +7,7 @@
 
 #include "deckformat/card_files.h"
 #include "deckformat/deck_picture.h"
+#include "deckformat/decode_limits.h"
 #include "deckformat/help_document.h"
 #include "deckformat/path_lookup.h"
 #include "deckformat/text_file.h"
@@ -95,7 +96,7 @@ class Checker {
         const std::string path = ResolvePath(kClipFile);
         AviClip clip;
         std::string error;
-        if (!ReadAviFile(path, kClipFramesToDecode, clip, error)) {
+        if (!ReadAviFile(path, kClipFramesToDecode, clip, error, kDeckClipLimits)) {
             Fail(path, error.empty() ? std::string("cannot be played") : error);
         } else if (clip.frames.empty()) {
             Fail(path, "holds no frames");

@@ -8,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "deckformat/decode_limits.h"
 #include "media/jpeg_decode.h"
 #include "ui/kit/picture_loader.h"
 
@@ -191,7 +192,7 @@ QImage HelpPictures::Decode(const std::string& bytes) {
     if (bytes.size() >= 2 && data[0] == 0xFF && data[1] == 0xD8) {
         DecodedPicture picture;
         std::string error;
-        if (!DecodeJpeg(data, bytes.size(), picture, error)) return {};
+        if (!DecodeJpeg(data, bytes.size(), picture, error, kDeckPictureLimits)) return {};
         if (used_ + std::uint64_t{picture.width} * picture.height > kPagePixels) return {};
         image = ToImage(picture);
     } else {

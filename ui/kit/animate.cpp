@@ -6,6 +6,7 @@
 #include <string>
 
 #include "deckformat/deck_limits.h"
+#include "deckformat/decode_limits.h"
 #include "media/avi_reader.h"
 
 namespace ovlanta {
@@ -29,7 +30,8 @@ bool Animate::Open(const QString& path, QString& error) {
     update();
     AviClip clip;
     std::string problem;
-    if (!ReadAviFile(QFile::encodeName(path).toStdString(), kPlayedFrames, clip, problem)) {
+    if (!ReadAviFile(QFile::encodeName(path).toStdString(), kPlayedFrames, clip, problem,
+                     kDeckClipLimits)) {
         error = QString::fromStdString(problem);
         return false;
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "deckformat/card_files.h"
+#include "deckformat/decode_limits.h"
 #include "media/jpeg_decode.h"
 #include "ui/kit/picture_loader.h"
 
@@ -18,7 +19,7 @@ QImage DecodeResource(const QString& name) {
     DecodedPicture picture;
     std::string error;
     if (!DecodeJpeg(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                    static_cast<std::size_t>(bytes.size()), picture, error))
+                    static_cast<std::size_t>(bytes.size()), picture, error, kDeckPictureLimits))
         return {};
     return ToImage(picture);
 }
