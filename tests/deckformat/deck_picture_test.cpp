@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "deckformat/deck_limits.h"
 #include "media/file_bytes.h"
 #include "tests/engine/test_support.h"
 #include "tools/jpeg_encode.h"

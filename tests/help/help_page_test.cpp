@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "deckformat/deck_limits.h"
 #include "tools/jpeg_encode.h"
 #include "tools/jpeg_scan_bomb.h"
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "deckformat/decode_limits.h"
 #include "media/avi_reader.h"
 #include "tests/media/riff_builder.h"
 
@@ -92,7 +93,7 @@ TEST_P(AviFormat, DecodesToTheExpectedPixels) {
     const std::vector<std::uint8_t> file = BuildAvi(c.clip);
     AviClip clip;
     std::string error;
-    ASSERT_TRUE(ReadAvi(file.data(), file.size(), 4, clip, error)) << error;
+    ASSERT_TRUE(ReadAvi(file.data(), file.size(), 4, clip, error, kDeckClipLimits)) << error;
     EXPECT_EQ(clip.width, static_cast<unsigned>(c.clip.width));
     EXPECT_EQ(clip.height, static_cast<unsigned>(std::abs(c.clip.height)));
     ASSERT_EQ(clip.frames.size(), c.expected.size());
@@ -126,7 +127,7 @@ TEST_P(AviTiming, FrameDurationComesFromHeadersOrDefault) {
     const auto file = BuildAvi(h);
     AviClip clip;
     std::string error;
-    ASSERT_TRUE(ReadAvi(file.data(), file.size(), 4, clip, error)) << error;
+    ASSERT_TRUE(ReadAvi(file.data(), file.size(), 4, clip, error, kDeckClipLimits)) << error;
     EXPECT_EQ(clip.microSecPerFrame, c.expected);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "deckformat/decode_limits.h"
 #include "media/avi_reader.h"
 #include "tools/avi_writer.h"
 
@@ -54,7 +55,8 @@ TEST_P(AviRoundTrip, FramesComeBackPixelForPixel) {
 
     AviClip read;
     std::string error;
-    ASSERT_TRUE(ReadAvi(file.data(), file.size(), c.maxFrames, read, error)) << error;
+    ASSERT_TRUE(ReadAvi(file.data(), file.size(), c.maxFrames, read, error, kDeckClipLimits))
+        << error;
     EXPECT_EQ(read.width, c.width);
     EXPECT_EQ(read.height, c.height);
     EXPECT_EQ(read.microSecPerFrame, 66666u);
@@ -110,7 +112,7 @@ TEST(AviWriter, WritesAFileTheReaderOpens) {
     ASSERT_TRUE(WriteAviFile(path, clip));
     AviClip read;
     std::string error;
-    ASSERT_TRUE(ReadAviFile(path, 4, read, error)) << error;
+    ASSERT_TRUE(ReadAviFile(path, 4, read, error, kDeckClipLimits)) << error;
     ASSERT_EQ(read.frames.size(), 1u);
     EXPECT_EQ(read.frames[0].argb[5], 0xFF00FF00u);
     std::remove(path.c_str());

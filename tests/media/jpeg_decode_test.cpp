@@ -54,7 +54,7 @@ TEST_P(GoodJpeg, DecodesToSizeAndColour) {
     ASSERT_FALSE(file.empty());
     DecodedPicture picture;
     std::string error;
-    ASSERT_TRUE(DecodeJpeg(file.data(), file.size(), picture, error)) << error;
+    ASSERT_TRUE(DecodeJpeg(file.data(), file.size(), picture, error, kDeckPictureLimits)) << error;
     EXPECT_EQ(picture.width, c.width);
     EXPECT_EQ(picture.height, c.height);
     ExpectColour(picture, c.expected, 8);
@@ -84,7 +84,7 @@ TEST(Jpeg, KeepsPixelPositions) {
     const auto file = EncodeJpeg(px, w, h, JpegColor::Rgb, 95);
     DecodedPicture p;
     std::string error;
-    ASSERT_TRUE(DecodeJpeg(file.data(), file.size(), p, error)) << error;
+    ASSERT_TRUE(DecodeJpeg(file.data(), file.size(), p, error, kDeckPictureLimits)) << error;
     auto at = [&](unsigned x, unsigned y) { return p.rgb[(y * w + x) * 3]; };
     EXPECT_GT(at(2, 2), 230);
     EXPECT_LT(at(w - 3, 2), 25);
@@ -242,11 +242,12 @@ TEST(Jpeg, EveryPrefixOfAPictureIsRefused) {
         const auto cut = Prefix(good, n);
         DecodedPicture p;
         std::string error;
-        EXPECT_FALSE(DecodeJpeg(cut.data(), cut.size(), p, error)) << "prefix of " << n << " bytes";
+        EXPECT_FALSE(DecodeJpeg(cut.data(), cut.size(), p, error, kDeckPictureLimits))
+            << "prefix of " << n << " bytes";
     }
     DecodedPicture p;
     std::string error;
-    EXPECT_TRUE(DecodeJpeg(good.data(), good.size(), p, error)) << error;
+    EXPECT_TRUE(DecodeJpeg(good.data(), good.size(), p, error, kDeckPictureLimits)) << error;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "deckformat/card_files.h"
+#include "deckformat/deck_limits.h"
 #include "deckformat/text_file.h"
 #include "engine/reading.h"
 #include "media/jpeg_decode.h"
