@@ -25,6 +25,12 @@ inline constexpr std::string_view kHelpFile = "Help\\hlp.chm";
 inline constexpr std::string_view kHelpDocuments[] = {kHelpGuideFile, kHelpBookFile,
                                                       kHelpSpreadsFile, kHelpFile};
 
+// A deck name without its folders ("Help\\hlp.chm" -> "hlp.chm").
+constexpr std::string_view BaseName(std::string_view name) {
+    const std::size_t slash = name.rfind('\\');
+    return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
 // "card\0" + n + ".jpg": the literal 0 is not a leading zero (card 10 -> "card\010.jpg").
 std::string SmallFaceName(int card);
 // "card\" + n + ".jpg".

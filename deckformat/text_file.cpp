@@ -108,11 +108,14 @@ std::optional<std::vector<std::string>> ReadTextLines(std::string_view name, std
     return lines;
 }
 
+std::size_t DeckTextLines(int spreadType) {
+    return spreadType == kFirstLineOnlySpreadType ? 1 : std::numeric_limits<std::size_t>::max();
+}
+
 std::optional<std::vector<std::string>> ReadDeckText(int card, int spreadType,
                                                      std::string* reason) {
-    const std::size_t lines =
-        spreadType == kFirstLineOnlySpreadType ? 1 : std::numeric_limits<std::size_t>::max();
-    return ReadTextLines(TextFileName(kTextPrefix, card, spreadType), lines, reason);
+    return ReadTextLines(TextFileName(kTextPrefix, card, spreadType), DeckTextLines(spreadType),
+                         reason);
 }
 
 }  // namespace ovlanta

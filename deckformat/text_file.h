@@ -35,6 +35,10 @@ std::optional<std::vector<std::string>> ReadTextLines(
     std::string_view name, std::size_t maxLines = std::numeric_limits<std::size_t>::max(),
     std::string* reason = nullptr);
 
+// How many of a text's lines the draw of spreadType reads: of
+// kFirstLineOnlySpreadType the first alone, of the others every line.
+std::size_t DeckTextLines(int spreadType);
+
 // The interpretation of card for spreadType as the draw shows it, read from
 // its file (TextFileName with kTextPrefix): for spread type 9 only the first
 // line, however much follows it; for the other types every line.

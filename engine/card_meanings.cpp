@@ -1,7 +1,5 @@
 #include "engine/card_meanings.h"
 
-#include <limits>
-
 #include "deckformat/card_files.h"
 #include "deckformat/text_file.h"
 #include "engine/reading.h"
@@ -18,8 +16,7 @@ std::vector<CardMeaning> CardMeanings(int card, std::string_view textPrefix) {
                (meaning.title.back() == '\n' || meaning.title.back() == '\r'))
             meaning.title.pop_back();
         meaning.file = TextFileName(textPrefix, card, type);
-        const std::size_t maxLines = type == 9 ? 1 : std::numeric_limits<std::size_t>::max();
-        meaning.lines = ReadTextLines(meaning.file, maxLines, &meaning.reason);
+        meaning.lines = ReadTextLines(meaning.file, DeckTextLines(type), &meaning.reason);
         meanings.push_back(std::move(meaning));
     }
     return meanings;

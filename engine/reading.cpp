@@ -1,5 +1,7 @@
 #include "engine/reading.h"
 
+#include "deckformat/card_files.h"
+
 namespace ovlanta {
 
 std::string_view EntryTitle(int spreadType) {
@@ -21,7 +23,7 @@ std::string_view EntryTitle(int spreadType) {
 
 std::string BuildEntry(int spreadType, int drawCount, const std::vector<std::string>& lines) {
     std::string entry(EntryTitle(spreadType));
-    if (spreadType == 9) {
+    if (spreadType == kFirstLineOnlySpreadType) {
         entry += std::to_string(drawCount);
         entry += '.';
         // Only the first line belongs to this kind of spread.

@@ -1,6 +1,7 @@
 #include "journal/sqlite_db.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace ovlanta::journal {
 
@@ -57,8 +58,8 @@ std::string_view Stmt::textView(int column) const {
     return {data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
 }
 
-Fault FaultOf(int code, int systemErrno) {
-    switch (systemErrno) {
+Fault FaultOfErrno(int err) {
+    switch (err) {
         case ENOSPC:
         case EDQUOT:
         case EFBIG:
@@ -71,10 +72,19 @@ Fault FaultOf(int code, int systemErrno) {
             return Fault::IsFolder;
         case ENOENT:
         case ENOTDIR:
-            return Fault::FolderMissing;  // the folder went away under an open journal
+            return Fault::FolderMissing;
         default:
-            break;
+            return Fault::Io;
     }
+}
+
+Failure ErrnoFailure(int err, const std::string& file) {
+    return {FaultOfErrno(err), file, std::strerror(err)};
+}
+
+Fault FaultOf(int code, int systemErrno) {
+    // ENOENT here: the folder went away under an open journal.
+    if (const Fault kind = FaultOfErrno(systemErrno); kind != Fault::Io) return kind;
     switch (code & 0xff) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:

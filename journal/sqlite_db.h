@@ -44,6 +44,12 @@ class Stmt {
 
 // The fault an SQLite result code (with the system errno behind it) stands for.
 Fault FaultOf(int code, int systemErrno);
+
+// The fault a system call's errno stands for; Fault::Io for any other.
+Fault FaultOfErrno(int err);
+// That fault with the file and the system's message.
+Failure ErrnoFailure(int err, const std::string& file);
+
 // A Failure for the last error on db: the fault, the file, and SQLite's words.
 Failure FailureOf(sqlite3* db, int code, const std::string& file);
 

@@ -16,32 +16,6 @@
 namespace ovlanta::journal {
 namespace {
 
-Failure FileFailure(int err, const std::string& file) {
-    Fault kind = Fault::Io;
-    switch (err) {
-        case ENOENT:
-        case ENOTDIR:
-            kind = Fault::FolderMissing;
-            break;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            kind = Fault::ReadOnly;
-            break;
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            kind = Fault::DiskFull;
-            break;
-        case EISDIR:
-            kind = Fault::IsFolder;
-            break;
-        default:
-            break;
-    }
-    return {kind, file, std::strerror(err)};
-}
-
 bool WriteAll(int fd, const std::string& data) {
     std::size_t done = 0;
     while (done < data.size()) {
@@ -72,11 +46,11 @@ Status Store::ExportBackup(const std::string& path, const BackupControl& control
     // failed export leaves nothing behind.
     std::string temp = path + ".XXXXXX";
     const int fd = mkstemp(temp.data());
-    if (fd < 0) return FileFailure(errno, path);
+    if (fd < 0) return ErrnoFailure(errno, path);
     fchmod(fd, 0600);
     Failure failure;
     const auto writeOrFail = [&](const std::string& data) {
-        if (failure.kind == Fault::None && !WriteAll(fd, data)) failure = FileFailure(errno, path);
+        if (failure.kind == Fault::None && !WriteAll(fd, data)) failure = ErrnoFailure(errno, path);
     };
     const auto cancelled = [&] {
         return control.cancel != nullptr && control.cancel->load(std::memory_order_relaxed);
@@ -115,10 +89,10 @@ Status Store::ExportBackup(const std::string& path, const BackupControl& control
             return Failure{Fault::Io, path, "out of memory"};
         }
     });
-    if (read && fsync(fd) != 0) read = FileFailure(errno, path);
+    if (read && fsync(fd) != 0) read = ErrnoFailure(errno, path);
     close(fd);
     if (read && cancelled()) read = Failure{Fault::Cancelled, path, "cancelled"};
-    if (read && rename(temp.c_str(), path.c_str()) != 0) read = FileFailure(errno, path);
+    if (read && rename(temp.c_str(), path.c_str()) != 0) read = ErrnoFailure(errno, path);
     if (!read) {
         unlink(temp.c_str());
         return read;
@@ -135,11 +109,11 @@ Result<std::int64_t> Store::ImportBackup(const std::string& path, const BackupCo
     // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer, and
     // is then refused as not a regular file.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return FileFailure(errno, path);
+    if (fd < 0) return ErrnoFailure(errno, path);
     struct stat st {};
     Failure failure;
     if (fstat(fd, &st) != 0) {
-        failure = FileFailure(errno, path);
+        failure = ErrnoFailure(errno, path);
     } else if (S_ISDIR(st.st_mode)) {
         failure = Failure{Fault::IsFolder, path, "a folder, not a backup"};
     } else if (!S_ISREG(st.st_mode)) {
@@ -172,8 +146,8 @@ Failure Store::Impl::Import(int fd, const BackupControl& control, std::int64_t& 
         if (counting.Stopped() == BackupBytes::Stop::Cancelled)
             return {Fault::Cancelled, {}, "cancelled"};
         if (counting.Stopped() == BackupBytes::Stop::ReadError)
-            return FileFailure(counting.ReadErrno(), {});
-        if (lseek(fd, 0, SEEK_SET) != 0) return FileFailure(errno, {});
+            return ErrnoFailure(counting.ReadErrno(), {});
+        if (lseek(fd, 0, SEEK_SET) != 0) return ErrnoFailure(errno, {});
     }
     sqlite3* handle = db.get();
     // One transaction for the whole file: each entry is written as it is

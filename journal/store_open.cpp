@@ -19,29 +19,6 @@
 namespace ovlanta::journal {
 namespace {
 
-Fault FaultOfErrno(int err) {
-    switch (err) {
-        case ENOENT:
-        case ENOTDIR:
-            return Fault::FolderMissing;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return Fault::ReadOnly;
-        case ENOSPC:
-        case EDQUOT:
-            return Fault::DiskFull;
-        case EISDIR:
-            return Fault::IsFolder;
-        default:
-            return Fault::Io;
-    }
-}
-
-Failure ErrnoFailure(int err, const std::string& file) {
-    return {FaultOfErrno(err), file, std::strerror(err)};
-}
-
 std::string Folder(const std::string& path) {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos) return ".";

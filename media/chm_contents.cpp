@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "media/text_codec.h"
 
@@ -11,8 +12,6 @@ namespace ovlanta {
 namespace {
 
 constexpr std::size_t kCharsetLookahead = 4096;
-// "&#x10FFFF;" less its ';'.
-constexpr std::size_t kMaxEntityLength = 10;
 
 std::string Lower(std::string_view s) {
     std::string out(s);
@@ -39,50 +38,22 @@ void PutUtf8(std::string& out, std::uint32_t cp) {
     }
 }
 
-// &amp; &lt; &gt; &quot; &apos; &nbsp; and numeric references; others stay as written.
+// Every reference DecodeHtmlEntity takes; others stay as written.
 std::string DecodeEntities(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
-        // Look for the ';' only as far as the longest reference we take:
-        // searching the whole rest from every '&' is quadratic in a run of them.
         std::size_t semi = std::string_view::npos;
-        if (s[i] == '&') {
-            semi = s.substr(i, kMaxEntityLength + 1).find(';');
-            if (semi != std::string_view::npos) semi += i;
-        }
-        if (semi == std::string_view::npos) {
+        if (s[i] == '&') semi = s.substr(i + 1, kMaxHtmlEntityName + 1).find(';');
+        const std::string decoded = semi == std::string_view::npos
+                                        ? std::string()
+                                        : DecodeHtmlEntity(s.substr(i + 1, semi));
+        if (decoded.empty()) {
             out += s[i];
             continue;
         }
-        const std::string name = Lower(s.substr(i + 1, semi - i - 1));
-        std::uint32_t cp = 0;
-        if (name == "amp")
-            cp = '&';
-        else if (name == "lt")
-            cp = '<';
-        else if (name == "gt")
-            cp = '>';
-        else if (name == "quot")
-            cp = '"';
-        else if (name == "apos")
-            cp = '\'';
-        else if (name == "nbsp")
-            cp = 0xA0;
-        else if (name.size() > 1 && name[0] == '#') {
-            const bool hex = name[1] == 'x';
-            const std::string digits = name.substr(hex ? 2 : 1);
-            char* end = nullptr;
-            const unsigned long v = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
-            if (!digits.empty() && end && *end == '\0' && v <= 0x10FFFF)
-                cp = static_cast<std::uint32_t>(v);
-        }
-        if (cp == 0) {
-            out += s[i];
-            continue;
-        }
-        PutUtf8(out, cp);
-        i = semi;
+        out += decoded;
+        i += semi + 1;
     }
     return out;
 }
@@ -179,6 +150,28 @@ std::string HelpTextToUtf8(std::string_view bytes, HelpEncoding encoding) {
     // Broken sequences become U+FFFD rather than passing on as they are.
     std::string out;
     for (unsigned char c : bytes) PutUtf8(out, c < 0x80 ? c : 0xFFFD);
+    return out;
+}
+
+std::string DecodeHtmlEntity(std::string_view name) {
+    const std::string lower = Lower(name);
+    static constexpr std::pair<std::string_view, std::uint32_t> kNamed[] = {
+        {"amp", '&'},   {"lt", '<'},       {"gt", '>'},     {"quot", '"'},   {"apos", '\''},
+        {"nbsp", 0xA0}, {"mdash", 0x2014}, {"laquo", 0xAB}, {"raquo", 0xBB},
+    };
+    std::uint32_t cp = 0;
+    for (const auto& [key, value] : kNamed)
+        if (lower == key) cp = value;
+    if (lower.size() > 1 && lower[0] == '#') {
+        const bool hex = lower[1] == 'x';
+        const std::string digits = lower.substr(hex ? 2 : 1);
+        char* end = nullptr;
+        const unsigned long v = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
+        if (!digits.empty() && end && *end == '\0' && v <= 0x10FFFF)
+            cp = static_cast<std::uint32_t>(v);
+    }
+    std::string out;
+    if (cp != 0) PutUtf8(out, cp);
     return out;
 }
 

@@ -37,4 +37,12 @@ inline constexpr std::size_t kMaxContentsNameBytes = 1024;
 
 std::vector<ContentsEntry> ParseContents(std::string_view hhc);
 
+// The longest name between "&" and ";" read as a character reference
+// ("#x10FFFF"): looking no further keeps a run of stray ampersands linear.
+inline constexpr std::size_t kMaxHtmlEntityName = 9;
+// The character a reference's name (between "&" and ";", any case) stands
+// for, as UTF-8: amp, lt, gt, quot, apos, nbsp, mdash, laquo, raquo and
+// numeric references up to U+10FFFF. Empty for anything else.
+std::string DecodeHtmlEntity(std::string_view name);
+
 }  // namespace ovlanta

@@ -61,6 +61,19 @@ TEST(CardFiles, OtherNamesAreNoCard) {
     }
 }
 
+TEST(CardFiles, BaseNameDropsTheFolders) {
+    const struct {
+        std::string_view name;
+        std::string_view base;
+    } cases[] = {
+        {"Help\\hlp.chm", "hlp.chm"},
+        {"card\\loop\\01.jpg", "01.jpg"},
+        {"svecha.avi", "svecha.avi"},
+        {"Help\\", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BaseName(c.name), c.base) << c.name;
+}
+
 TEST(CardFiles, TwinIsTheNameWithAt2xBeforeItsExtension) {
     const struct {
         std::string name;

@@ -153,4 +153,17 @@ TEST(HelpText, InvalidUtf8FormsAreNeverPassedOn) {
 }
 
 }  // namespace
+TEST(DecodeHtmlEntity, NamesAndNumbersInAnyCase) {
+    const struct {
+        const char* name;
+        const char* text;
+    } rows[] = {
+        {"amp", "&"},   {"AMP", "&"},     {"nbsp", "\u00a0"}, {"mdash", "—"}, {"laquo", "«"},
+        {"raquo", "»"}, {"#1046", "Ж"},   {"#x416", "Ж"},     {"#X416", "Ж"}, {"#xD800", "\uFFFD"},
+        {"#0", ""},     {"#1114112", ""}, {"#xZZ", ""},       {"#", ""},      {"copy", ""},
+        {"", ""},
+    };
+    for (const auto& row : rows) EXPECT_EQ(DecodeHtmlEntity(row.name), row.text) << row.name;
+}
+
 }  // namespace ovlanta

@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
 
+#include "journal/sqlite_db.h"
 #include "journal_fixture.h"
 
 namespace ovlanta::journal::test {
@@ -25,6 +28,35 @@ void MakeJournal(const std::string& path) {
         e.reading = std::string(3000, 'x');  // several pages
         ASSERT_TRUE(store->Save(e));
     }
+}
+
+TEST(FaultOfErrno, NamesTheFaultASystemCallMet) {
+    const struct {
+        int err;
+        Fault kind;
+    } rows[] = {
+        {ENOENT, Fault::FolderMissing},
+        {ENOTDIR, Fault::FolderMissing},
+        {EACCES, Fault::ReadOnly},
+        {EPERM, Fault::ReadOnly},
+        {EROFS, Fault::ReadOnly},
+        {ENOSPC, Fault::DiskFull},
+        {EDQUOT, Fault::DiskFull},
+        {EFBIG, Fault::DiskFull},
+        {EISDIR, Fault::IsFolder},
+        {EIO, Fault::Io},
+        {EINVAL, Fault::Io},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(FaultOfErrno(row.err), row.kind) << row.err;
+        const Failure failure = ErrnoFailure(row.err, "/j");
+        EXPECT_EQ(failure.kind, row.kind) << row.err;
+        EXPECT_EQ(failure.file, "/j");
+        EXPECT_EQ(failure.detail, std::strerror(row.err));
+    }
+    // An errno with a fault of its own outweighs the SQLite code.
+    EXPECT_EQ(FaultOf(SQLITE_IOERR, ENOSPC), Fault::DiskFull);
+    EXPECT_EQ(FaultOf(SQLITE_BUSY, EIO), Fault::Locked);
 }
 
 TEST_F(FaultsTest, FolderWhereTheFileShouldBe) {

@@ -1,7 +1,10 @@
 // Saving, updating, removing and reading entries back.
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "journal_fixture.h"
 
@@ -199,6 +202,52 @@ TEST_F(StoreTest, ListIsNewestFirstWithCardsInDrawOrder) {
     ASSERT_EQ(page->size(), 2u);
     EXPECT_EQ((*page)[0].id, ids[3]);
     EXPECT_EQ((*page)[1].id, ids[2]);
+}
+
+// Sets or unsets an environment variable until destroyed.
+class EnvVar {
+  public:
+    EnvVar(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value != nullptr)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvVar() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(DefaultPath, FollowsXdgDataHomeElseHome) {
+    const struct {
+        const char* xdg;  // nullptr: unset
+        const char* home;
+        const char* path;
+    } rows[] = {
+        {"/data", "/home/u", "/data/ovlanta/journal.sqlite"},
+        {"/data/", "/home/u", "/data//ovlanta/journal.sqlite"},
+        {nullptr, "/home/u", "/home/u/.local/share/ovlanta/journal.sqlite"},
+        {"", "/home/u", "/home/u/.local/share/ovlanta/journal.sqlite"},
+        // A relative XDG_DATA_HOME is ignored.
+        {"data", "/home/u", "/home/u/.local/share/ovlanta/journal.sqlite"},
+        {nullptr, nullptr, ""},
+        {nullptr, "", ""},
+        {"/data", nullptr, "/data/ovlanta/journal.sqlite"},
+    };
+    for (const auto& row : rows) {
+        const EnvVar xdg("XDG_DATA_HOME", row.xdg);
+        const EnvVar home("HOME", row.home);
+        EXPECT_EQ(DefaultPath(), row.path)
+            << (row.xdg ? row.xdg : "(unset)") << " " << (row.home ? row.home : "(unset)");
+    }
 }
 
 }  // namespace

@@ -102,11 +102,6 @@ bool AddExtraFiles(const QString& dir, const QString& name, const ChmExtraFiles&
 
 }  // namespace
 
-QStringList HelpDocumentNames() {
-    return {QStringLiteral("help"), QStringLiteral("azbuka_taro"), QStringLiteral("rasklad"),
-            QStringLiteral("hlp")};
-}
-
 bool ClearChmTimestamps(QByteArray& chm, QString& error) {
     if (chm.size() < 0x60 || !chm.startsWith("ITSF") || ReadLe(chm, 4, 4) != 3) {
         error = QStringLiteral("not a version 3 ITSF file");

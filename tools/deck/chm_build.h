@@ -8,9 +8,6 @@
 
 namespace ovlanta::deck {
 
-// The help documents: each is a folder <name>/ holding <name>.hhp.
-QStringList HelpDocumentNames();
-
 // Files made by the generator that a document carries beside its sources:
 // the name inside the document, and the file to copy.
 using ChmExtraFiles = QList<QPair<QString, QString>>;

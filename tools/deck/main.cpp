@@ -7,12 +7,14 @@
 // Exits 1 naming every file it could not make; everything else is still written.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "deckformat/card_files.h"
 #include "tools/avi_writer.h"
 #include "tools/deck/candle.h"
 #include "tools/deck/card_face.h"
@@ -25,7 +27,10 @@
 namespace {
 
 using namespace ovlanta::deck;
+using ovlanta::BaseName;
 using ovlanta::kCardCount;
+using ovlanta::kHelpBookFile;
+using ovlanta::kHelpDocuments;
 using ovlanta::kLargeBackFile;
 using ovlanta::kSmallBackFile;
 using ovlanta::kTwinScale;
@@ -152,9 +157,12 @@ int main(int argc, char** argv) {
         for (int n = 1; n <= kCardCount; ++n)
             faces.push_back({QStringLiteral("arcan%1.jpg").arg(n, 2, 10, QLatin1Char('0')),
                              cards + QStringLiteral("/%1.jpg").arg(n)});
-        for (const QString& name : HelpDocumentNames()) {
-            if (!BuildChm(o.help, name, help + QLatin1Char('/') + name + QStringLiteral(".chm"),
-                          error, name == QStringLiteral("azbuka_taro") ? faces : ChmExtraFiles()))
+        // Each document's sources are a folder <name>/ holding <name>.hhp.
+        for (std::string_view document : kHelpDocuments) {
+            const QString file = QString::fromUtf8(BaseName(document));
+            const QString name = QFileInfo(file).completeBaseName();
+            if (!BuildChm(o.help, name, help + QLatin1Char('/') + file, error,
+                          document == kHelpBookFile ? faces : ChmExtraFiles()))
                 Fail(failures, error);
         }
     }

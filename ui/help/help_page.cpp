@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "deckformat/decode_limits.h"
+#include "media/chm_contents.h"
 #include "media/jpeg_decode.h"
 #include "ui/kit/picture_loader.h"
 
@@ -87,38 +88,6 @@ QString PreparedHelpPage(const QString& html) {
     return out;
 }
 
-namespace {
-
-// The longest name between "&" and ";" that is read as an entity.
-constexpr qsizetype kMaxEntityName = 9;
-
-QString DecodeEntity(QStringView name) {
-    static const std::array<std::pair<QStringView, QStringView>, 8> kNamed = {{{u"amp", u"&"},
-                                                                               {u"lt", u"<"},
-                                                                               {u"gt", u">"},
-                                                                               {u"quot", u"\""},
-                                                                               {u"apos", u"'"},
-                                                                               {u"nbsp", u" "},
-                                                                               {u"mdash", u"—"},
-                                                                               {u"laquo", u"«"}}};
-    for (const auto& [key, value] : kNamed)
-        if (name == key) return value.toString();
-    if (name == u"raquo") return QStringLiteral("»");
-    if (name.size() > 1 && name[0] == u'#') {
-        bool ok = false;
-        const uint code = (name.size() > 2 && (name[1] == u'x' || name[1] == u'X'))
-                              ? name.mid(2).toUInt(&ok, 16)
-                              : name.mid(1).toUInt(&ok, 10);
-        if (ok && code > 0 && code <= 0x10FFFF) {
-            const char32_t point = code;
-            return QString::fromUcs4(&point, 1);
-        }
-    }
-    return {};
-}
-
-}  // namespace
-
 QString HelpPageText(const QString& html) {
     QString out;
     out.reserve(html.size());
@@ -145,8 +114,12 @@ QString HelpPageText(const QString& html) {
             // The semicolon is looked for only as far as an entity reaches:
             // looked for to the page's end, a page of stray ampersands took
             // seconds.
-            const qsizetype semi = text.mid(at + 1, kMaxEntityName + 1).indexOf(u';');
-            const QString decoded = semi >= 0 ? DecodeEntity(text.mid(at + 1, semi)) : QString();
+            const qsizetype semi =
+                text.mid(at + 1, qsizetype{kMaxHtmlEntityName} + 1).indexOf(u';');
+            const QString decoded =
+                semi >= 0 ? QString::fromStdString(
+                                DecodeHtmlEntity(text.mid(at + 1, semi).toString().toStdString()))
+                          : QString();
             if (decoded.isEmpty()) {
                 out += c;
                 ++at;

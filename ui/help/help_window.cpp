@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "deckformat/card_files.h"
 #include "media/chm_contents.h"
 #include "ui/help/help_page.h"
 #include "ui/kit/desktop_services.h"
@@ -31,9 +32,13 @@ namespace {
 
 const QString kScheme = QStringLiteral("chm");
 
-// The documents a help page may lead to, all in one folder.
-const QStringList kHelpDocuments = {QStringLiteral("help.chm"), QStringLiteral("azbuka_taro.chm"),
-                                    QStringLiteral("rasklad.chm"), QStringLiteral("hlp.chm")};
+// The documents a help page may lead to, all in one folder, by their bare names.
+const QStringList kSiblingDocuments = [] {
+    QStringList names;
+    for (std::string_view document : kHelpDocuments)
+        names.append(QString::fromUtf8(BaseName(document)).toLower());
+    return names;
+}();
 
 QString FromHelpText(const std::string& bytes) {
     return QString::fromStdString(HelpTextToUtf8(bytes));
@@ -55,7 +60,7 @@ ChmBrowser::~ChmBrowser() = default;
 
 QUrl ChmBrowser::SiblingUrl(const QString& document, const QString& page) const {
     const QString name = document.trimmed().toLower();
-    if (name != ownName_ && !kHelpDocuments.contains(name)) return {};
+    if (name != ownName_ && !kSiblingDocuments.contains(name)) return {};
     QUrl url = HelpWindow::ObjectUrl(page);
     if (name != ownName_) url.setHost(name);
     return url;
@@ -66,7 +71,7 @@ ChmFile* ChmBrowser::FileFor(const QUrl& url) {
     const QString host = url.host().toLower();
     if (host.isEmpty() || host == ownName_) return file_.get();
     // Only the four documents of the deck's Help folder, by their bare names.
-    if (!kHelpDocuments.contains(host)) return nullptr;
+    if (!kSiblingDocuments.contains(host)) return nullptr;
     auto found = siblings_.find(host);
     if (found == siblings_.end()) {
         QString path;

@@ -1,7 +1,5 @@
 #include "ui/journal/journal_faults.h"
 
-#include <QStandardPaths>
-
 #include "ui/kit/app_info.h"
 #include "ui/kit/desktop_services.h"
 #include "ui/kit/message_box.h"
@@ -91,11 +89,6 @@ void ReportJournalFault(DesktopServices& desktop, QWidget* parent,
     box.modal = true;
     box.objectName = QStringLiteral("journalFault");
     desktop.ShowMessage(box);
-}
-
-QString JournalPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/ovlanta/journal.sqlite");
 }
 
 }  // namespace ovlanta

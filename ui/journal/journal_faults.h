@@ -16,7 +16,4 @@ QString FaultText(const journal::Failure& failure);
 // Shows it in a box above parent; the window stays as it was.
 void ReportJournalFault(DesktopServices& desktop, QWidget* parent, const journal::Failure& failure);
 
-// Where the journal lives: the user's data folder + "/ovlanta/journal.sqlite".
-QString JournalPath();
-
 }  // namespace ovlanta

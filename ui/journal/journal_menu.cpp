@@ -53,7 +53,9 @@ ReadingSheet SheetOf(const journal::Entry& e) {
 }
 
 JournalMenu::JournalMenu(ReadingTable& table, QMenu* menu, QAction* before)
-    : QObject(table.TableWindow()), table_(table), path_(JournalPath()) {
+    : QObject(table.TableWindow()),
+      table_(table),
+      path_(QString::fromStdString(journal::DefaultPath())) {
     QWidget* window = table.TableWindow();
     auto item = [&](const char* name, const QString& text, QKeySequence keys, auto handler) {
         auto* action = new QAction(text, window);
