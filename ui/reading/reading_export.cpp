@@ -72,7 +72,10 @@ bool BreakBeforeLoneHeading(QTextDocument& doc, QPagedPaintDevice* device) {
     QTextBlock mine = doc.firstBlock();
     for (QTextBlock block = laid->firstBlock(); block.isValid() && block.next().isValid();
          block = block.next(), mine = mine.next()) {
-        if (block.blockFormat().headingLevel() == 0) continue;
+        // A heading that already starts its page can go no further.
+        if (block.blockFormat().headingLevel() == 0 ||
+            (block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+            continue;
         const QTextLayout* own = block.layout();
         const QTextLayout* next = block.next().layout();
         if (own->lineCount() == 0 || next->lineCount() == 0) continue;
