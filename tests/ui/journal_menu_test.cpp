@@ -53,6 +53,7 @@ class JournalMenuTest : public ProgramTest {
     void recordingOverAnUnsavedReadingAsksFirst_data();
     void recordingOverAnUnsavedReadingAsksFirst();
     void printGoesToPaperAsText();
+    void printCarriesTheSavedQuestionAndNotes();
     void exportEachFormatReadsBack_data();
     void exportEachFormatReadsBack();
     void exportFailureNamesFileAndReason_data();
@@ -253,6 +254,17 @@ void JournalMenuTest::printGoesToPaperAsText() {
     QVERIFY2(text.contains(QString::fromStdString(TextLine1(7, 5))), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Толкование")));
     QVERIFY(text.contains(Name(7)));
+}
+
+void JournalMenuTest::printCarriesTheSavedQuestionAndNotes() {
+    Tmainw& w = program_->W();
+    LayByHand(w, 6, {3, 9});
+    SaveReading(w, QStringLiteral("вопрос к раскладу"), QStringLiteral("заметка к раскладу"));
+    const QString pdf = DeckPath() + QStringLiteral("/printed.pdf");
+    QVERIFY(PrintThroughPreview(pdf, [&w] { MenuItem(w, "NJournalPrint")->trigger(); }));
+    const QString text = PdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("вопрос к раскладу")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("заметка к раскладу")), qPrintable(text));
 }
 
 void JournalMenuTest::exportEachFormatReadsBack_data() {

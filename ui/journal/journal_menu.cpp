@@ -106,6 +106,13 @@ ReadingSheet JournalMenu::CurrentSheet() const {
         sheet.manual = sheet.manual || c.ByHand;
     }
     sheet.reading = s.ReadingHistory;
+    // The spread saved before: what the user asked and noted goes with it.
+    if (store_ && savedId_ != 0 && s.SpreadSerial == savedSerial_) {
+        if (auto saved = store_->Load(savedId_)) {
+            sheet.question = QString::fromStdString(saved->question);
+            sheet.notes = QString::fromStdString(saved->notes);
+        }
+    }
     return sheet;
 }
 

@@ -1,20 +1,15 @@
 #pragma once
-// The reading as the memo shows it.
+// The reading as the memo shows it, made of the reading's own lines.
 #include <QString>
 #include <string>
 #include <string_view>
 
+#include "ui/reading/reading_render.h"
+
 namespace ovlanta {
 
-// Lines longer than this are shown as several paragraphs: the text layout
-// takes time that grows with the square of a paragraph's length, so a text
-// file with a line of megabytes would otherwise freeze the window.
-inline constexpr qsizetype kMemoParagraphLimit = 1024;
-
-// CR LF pairs become line breaks and one line break follows the text (the
-// reading goes in as one line item). A line over kMemoParagraphLimit is cut
-// after the last space before the limit, or at the limit when it has none
-// (never between the halves of a surrogate pair), so wrapping looks the same.
+// The lines of ReadingLines joined by line breaks, and one line break after
+// them (the reading goes in as one line item), so wrapping looks the same.
 QString MemoText(const std::string& reading);
 
 // The same for text that goes in front of what the memo already shows: no

@@ -1,5 +1,6 @@
 #include "ui/reading/reading_export.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QByteArray>
 #include <QFileInfo>
@@ -8,12 +9,22 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentWriter>
+#include <QTextFrame>
+#include <QTextLayout>
 #include <QUrl>
+#include <memory>
 
+#include "ui/kit/window_fonts.h"
 #include "ui/reading/reading_sheet.h"
+
+Q_GUI_EXPORT int qt_defaultDpiX();
+Q_GUI_EXPORT int qt_defaultDpiY();
 
 namespace ovlanta {
 namespace {
@@ -34,6 +45,68 @@ QString WriteReason(const QFileDevice& file, const QString& path) {
     }
 }
 
+// The page a point of a laid-out document lies on.
+int PageOf(qreal y, qreal pageHeight) {
+    return static_cast<int>(y / pageHeight);
+}
+
+// True when some heading of doc, laid out on the device's pages as print()
+// lays it out, ends a page while the text after it starts the next one;
+// that heading then starts its page instead.
+bool BreakBeforeLoneHeading(QTextDocument& doc, QPagedPaintDevice* device) {
+    std::unique_ptr<QTextDocument> laid(doc.clone());
+    QAbstractTextDocumentLayout* layout = laid->documentLayout();
+    layout->setPaintDevice(device);
+    // The margins and page print() gives a document without pages of its own.
+    const int horizontal = int((2 / 2.54) * qt_defaultDpiX());
+    const int vertical = int((2 / 2.54) * qt_defaultDpiY());
+    QTextFrameFormat frame = laid->rootFrame()->frameFormat();
+    frame.setLeftMargin(horizontal);
+    frame.setRightMargin(horizontal);
+    frame.setTopMargin(vertical);
+    frame.setBottomMargin(vertical);
+    laid->rootFrame()->setFrameFormat(frame);
+    laid->setPageSize(QSizeF(device->width(), device->height()));
+    const qreal page = laid->pageSize().height();
+    (void)layout->documentSize();
+    QTextBlock mine = doc.firstBlock();
+    for (QTextBlock block = laid->firstBlock(); block.isValid() && block.next().isValid();
+         block = block.next(), mine = mine.next()) {
+        // A heading that already starts its page can go no further.
+        if (block.blockFormat().headingLevel() == 0 ||
+            (block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+            continue;
+        const QTextLayout* own = block.layout();
+        const QTextLayout* next = block.next().layout();
+        if (own->lineCount() == 0 || next->lineCount() == 0) continue;
+        const QTextLine last = own->lineAt(own->lineCount() - 1);
+        const QTextLine first = next->lineAt(0);
+        const int headingPage = PageOf(own->position().y() + last.y(), page);
+        const int textPage = PageOf(next->position().y() + first.y() + first.height() - 1, page);
+        if (headingPage == textPage) continue;
+        QTextCursor cursor(mine);
+        QTextBlockFormat format;
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        cursor.mergeBlockFormat(format);
+        return true;
+    }
+    return false;
+}
+
+void PrintPaged(const QTextDocument& doc, QPagedPaintDevice* device) {
+    std::unique_ptr<QTextDocument> paged(doc.clone());
+    // print() keeps a printer's own margins and gives one without any 2 cm.
+    QMarginsF margins = device->pageLayout().margins(QPageLayout::Millimeter);
+    if (margins.isNull()) {
+        margins = QMarginsF(20, 20, 20, 20);
+        device->setPageMargins(margins, QPageLayout::Millimeter);
+    }
+    // Each pass moves one heading on; a heading already at a page's top stays.
+    while (BreakBeforeLoneHeading(*paged, device)) {
+    }
+    paged->print(device);
+}
+
 QByteArray PdfBytes(const QTextDocument& doc) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -44,7 +117,7 @@ QByteArray PdfBytes(const QTextDocument& doc) {
     writer.setResolution(300);
     writer.setCreator(QStringLiteral("Ovlanta"));
     writer.setTitle(doc.metaInformation(QTextDocument::DocumentTitle));
-    doc.print(&writer);
+    PrintPaged(doc, &writer);
     return bytes;
 }
 
@@ -64,6 +137,14 @@ QByteArray HtmlBytes(const QTextDocument& doc) {
         html.replace(tag, QStringLiteral("src=\"data:image/png;base64,%1\"")
                               .arg(QString::fromLatin1(png.toBase64())));
     }
+    // The page's own face where the desktop has it, else any sans-serif
+    // one: a bare family name a browser does not know falls back to serif.
+    static const QRegularExpression face(QStringLiteral("font-family:'[^']*'"));
+    const QRegularExpressionMatch found = face.match(html);
+    if (found.hasMatch())
+        html.replace(found.capturedStart(), found.capturedLength(),
+                     QStringLiteral("font-family:'%1', 'Liberation Sans', Arial, sans-serif")
+                         .arg(WindowFont().family()));
     return html.toUtf8();
 }
 
@@ -142,7 +223,7 @@ bool ExportDocument(const QTextDocument& doc, ExportFormat format, const QString
 }
 
 void PrintDocument(const QTextDocument& doc, QPrinter* printer) {
-    doc.print(printer);
+    PrintPaged(doc, printer);
 }
 
 }  // namespace ovlanta

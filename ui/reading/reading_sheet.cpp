@@ -9,6 +9,8 @@
 #include "deckformat/card_files.h"
 #include "deckformat/path_lookup.h"
 #include "ui/kit/picture_loader.h"
+#include "ui/kit/window_fonts.h"
+#include "ui/reading/reading_render.h"
 
 namespace ovlanta {
 namespace {
@@ -104,13 +106,12 @@ QString SheetHtml(const ReadingSheet& sheet, std::size_t n, QTextDocument& doc) 
         const SheetCard& c = sheet.cards[i];
         const auto name = CardName(c.card);
         cards +=
-            QStringLiteral("<li>%1 (место %2)</li>")
+            // The number is the line's own text, so text and ODT files keep it too.
+            QStringLiteral("<p style=\"margin-left: 20px\">%1. %2 (место %3)</p>")
+                .arg(i + 1)
                 .arg(Escaped(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))))
                 .arg(c.place);
     }
-    QString reading = QString::fromStdString(sheet.reading);
-    reading.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-
     QString html;
     // Each reading after the first starts a new page on paper.
     html += n == 0 ? QStringLiteral("<h1>")
@@ -120,16 +121,25 @@ QString SheetHtml(const ReadingSheet& sheet, std::size_t n, QTextDocument& doc) 
                 .arg(Escaped(SheetDate(sheet.when)),
                      sheet.manual ? QStringLiteral(", карты разложены вручную") : QString());
     if (!sheet.question.isEmpty())
-        html += QStringLiteral("<p><b>Вопрос:</b> %1</p>").arg(Escaped(sheet.question));
+        html +=
+            QStringLiteral("<p><b>Вопрос:</b> %1</p>").arg(Escaped(GuardedText(sheet.question)));
     // Half the picture's pixels in points: sharp on paper, a sensible size on screen.
     html += QStringLiteral("<p><img src=\"%1\" width=\"%2\" height=\"%3\"></p>")
                 .arg(SpreadPictureName(n))
                 .arg(picture.width() / 2)
                 .arg(picture.height() / 2);
-    if (!cards.isEmpty()) html += QStringLiteral("<h2>Карты</h2><ol>%1</ol>").arg(cards);
-    html += QStringLiteral("<h2>Толкование</h2><p>%1</p>").arg(Escaped(reading.trimmed()));
+    if (!cards.isEmpty()) html += QStringLiteral("<h2>Карты</h2>%1").arg(cards);
+    html += QStringLiteral("<h2>Толкование</h2>");
+    const std::vector<ReadingSection> sections = ReadingSections(sheet.reading);
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        // The rule between entries stands on a line of its own.
+        if (i > 0) html += QStringLiteral("<p>%1</p>").arg(kSeparatorLine);
+        html += QStringLiteral("<h3>%1</h3>").arg(Escaped(sections[i].title));
+        if (!sections[i].lines.isEmpty())
+            html += QStringLiteral("<p>%1</p>").arg(Escaped(sections[i].lines.join(u'\n')));
+    }
     if (!sheet.notes.isEmpty())
-        html += QStringLiteral("<h2>Заметки</h2><p>%1</p>").arg(Escaped(sheet.notes));
+        html += QStringLiteral("<h2>Заметки</h2><p>%1</p>").arg(Escaped(GuardedText(sheet.notes)));
     return html;
 }
 

@@ -1,0 +1,232 @@
+// One reading shown by every view of it: the memo, the reading window, the
+// text, HTML, OpenDocument and PDF files and paper must hold the same words
+// in the same order, and paper must keep each heading with its text.
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimeZone>
+
+#include "engine/reading.h"
+#include "tests/ui/journal_support.h"
+#include "ui/kit/window_fonts.h"
+#include "ui/reading/memo_text.h"
+#include "ui/reading/paper_dialogs.h"
+#include "ui/reading/reading_export.h"
+#include "ui/reading/reading_sheet.h"
+#include "ui/reading/reading_window.h"
+
+using namespace ovlanta;
+using namespace ovlanta::test;
+
+namespace {
+
+// A line of about n characters in words of changing lengths.
+std::string LongLine(int n, const char* word) {
+    std::string line;
+    for (int i = 0; static_cast<int>(line.size()) < n; ++i) {
+        line += word;
+        line += std::to_string(i * 7919 % 1000);
+        line += ' ';
+    }
+    return line;
+}
+
+// Three draws of spread type 5 and one of type 9, newest first, one line
+// over the memo's limit, as the engine writes them.
+ReadingSheet Sheet(int extraLines = 0) {
+    ReadingSheet sheet;
+    sheet.when = QDateTime(QDate(2024, 3, 5), QTime(14, 30), QTimeZone(3 * 3600));
+    sheet.spreadType = 5;
+    sheet.spreadCaption = QStringLiteral("На ситуацию");
+    sheet.question = QStringLiteral("Что будет с работой?");
+    sheet.notes = QStringLiteral("первая заметка\nвторая заметка ") +
+                  QString::fromStdString(LongLine(1500, "заметка"));
+    sheet.cards = {{3, 1}, {17, 2}, {9, 3}, {12, 4}};
+    std::vector<std::string> first{"Первая строка толкования.", LongLine(3000, "слово")};
+    for (int i = 0; i < extraLines; ++i) first.push_back("Строка " + std::to_string(i));
+    std::string reading = BuildEntry(5, 1, first);
+    reading = PrependEntry(BuildEntry(5, 2, {"Вторая карта говорит о пути."}), reading);
+    reading = PrependEntry(BuildEntry(5, 3, {"Третья карта.", "Её второй абзац."}), reading);
+    reading = PrependEntry(BuildEntry(9, 4, {"Своё толкование одной строкой."}), reading);
+    sheet.reading = reading;
+    return sheet;
+}
+
+// The words, whitespace of any kind and length between them made one space.
+QString Words(const QString& text) {
+    return text.simplified();
+}
+
+// Text out of markup: tags become spaces, the entities their letters.
+QString Untagged(QString markup) {
+    markup.remove(QRegularExpression(QStringLiteral("<head>.*</head>"),
+                                     QRegularExpression::DotMatchesEverythingOption));
+    markup.replace(QRegularExpression(QStringLiteral("<text:s[^>]*/>")), QStringLiteral(" "));
+    // Paragraph-level tags part words; character-level ones (spans) do not.
+    markup.replace(QRegularExpression(QStringLiteral("</?(p|h\\d|br|li|ol|text:p|text:h|"
+                                                     "text:line-break|body|html)[^>]*>")),
+                   QStringLiteral(" "));
+    markup.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    markup.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    markup.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    markup.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    markup.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+    markup.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    markup.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    return markup;
+}
+
+// pdftotext's text with the page numbers print() puts at each page's foot left out.
+QString PaperText(const QString& pdf) {
+    QStringList pages = PdfText(pdf).split(QLatin1Char('\f'));
+    for (QString& page : pages) {
+        QStringList lines = page.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        while (!lines.isEmpty() && lines.constLast().trimmed().isEmpty()) lines.removeLast();
+        static const QRegularExpression number(QStringLiteral("^\\s*\\d+\\s*$"));
+        if (!lines.isEmpty() && number.match(lines.constLast()).hasMatch()) lines.removeLast();
+        page = lines.join(QLatin1Char('\n'));
+    }
+    return pages.join(QLatin1Char('\f'));
+}
+
+QString Exported(const QTextDocument& doc, ExportFormat format, const QString& path) {
+    QString reason;
+    if (!ExportDocument(doc, format, path, reason)) return QStringLiteral("failed: ") + reason;
+    switch (format) {
+        case ExportFormat::Text:
+            return QString::fromUtf8(ReadBytes(path));
+        case ExportFormat::Html:
+            return Untagged(QString::fromUtf8(ReadBytes(path)));
+        case ExportFormat::Odt: {
+            QProcess unzip;
+            unzip.start(QStringLiteral("unzip"),
+                        {QStringLiteral("-p"), path, QStringLiteral("content.xml")});
+            unzip.waitForFinished(30000);
+            return Untagged(QString::fromUtf8(unzip.readAllStandardOutput()));
+        }
+        case ExportFormat::Pdf:
+            return PaperText(path);
+    }
+    return {};
+}
+
+// The part of a document's words between two headings.
+QString Between(const QString& words, const QString& from, const QString& to) {
+    const qsizetype start = words.indexOf(from);
+    const qsizetype end = words.indexOf(to, start);
+    if (start < 0 || end < 0) return {};
+    return words.mid(start + from.size(), end - start - from.size()).trimmed();
+}
+
+}  // namespace
+
+class ReadingSinksTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void everySinkHasTheSameWords();
+    void separatorStandsApartFromTheTitle();
+    void noHeadingEndsAPage();
+    void htmlNamesARealFace();
+
+  private:
+    QTemporaryDir dir_;
+};
+
+void ReadingSinksTest::everySinkHasTheSameWords() {
+    const ReadingSheet sheet = Sheet();
+    const auto doc = ReadingDocument(sheet);
+    const QString text = Words(Exported(*doc, ExportFormat::Text, dir_.filePath("r.txt")));
+    QVERIFY(text.contains(sheet.question));
+    QVERIFY(text.contains(QStringLiteral("вторая заметка")));
+    struct Sink {
+        const char* name;
+        QString words;
+    };
+    const QString printed = dir_.filePath("printed.pdf");
+    QVERIFY(PrintThroughPreview(printed, [&doc] { PrintWithPreview(*doc, nullptr); }));
+    const Sink sinks[] = {
+        {"html", Words(Exported(*doc, ExportFormat::Html, dir_.filePath("r.html")))},
+        {"odt", Words(Exported(*doc, ExportFormat::Odt, dir_.filePath("r.odt")))},
+        {"pdf", Words(Exported(*doc, ExportFormat::Pdf, dir_.filePath("r.pdf")))},
+        {"print", Words(PaperText(printed))},
+    };
+    for (const Sink& sink : sinks) {
+        if (sink.words == text) continue;
+        qsizetype at = 0;
+        while (at < text.size() && at < sink.words.size() && text[at] == sink.words[at]) ++at;
+        QFAIL(qPrintable(QStringLiteral("%1 parts from the text file at %2:\n%3\n---\n%4")
+                             .arg(QLatin1String(sink.name))
+                             .arg(at)
+                             .arg(text.mid(at - 80, 200), sink.words.mid(at - 80, 200))));
+    }
+
+    // The memo and the reading window show the reading alone; the memo keeps
+    // the rule glued to the next title, as it fits its width exactly.
+    QPlainTextEdit memo;
+    memo.setPlainText(MemoText(sheet.reading));
+    ReadingWindow window(nullptr);
+    window.ShowText(MemoText(sheet.reading));
+    const QString reading = Between(text, QStringLiteral("Толкование"), QStringLiteral("Заметки"));
+    QVERIFY(!reading.isEmpty());
+    for (const QString& shown : {memo.toPlainText(), window.Text()->toPlainText()}) {
+        QString words = shown;
+        words.replace(kSeparatorLine, kSeparatorLine + QLatin1Char(' '));
+        QCOMPARE(Words(words), reading);
+    }
+}
+
+void ReadingSinksTest::separatorStandsApartFromTheTitle() {
+    const auto doc = ReadingDocument(Sheet());
+    for (const auto& [format, file] :
+         {std::pair{ExportFormat::Pdf, "s.pdf"}, std::pair{ExportFormat::Text, "s.txt"}}) {
+        const QString text = Exported(*doc, format, dir_.filePath(file));
+        const QStringList lines = text.split(QRegularExpression(QStringLiteral("[\\n\\f]")));
+        QCOMPARE(lines.filter(kSeparatorLine).size(), 3);
+        for (const QString& title : {QStringLiteral("Расклад на ситуацию")})
+            QCOMPARE(lines.filter(title).size(), 3);
+        for (const QString& line : lines.filter(kSeparatorLine))
+            QCOMPARE(line.trimmed(), kSeparatorLine);
+    }
+}
+
+void ReadingSinksTest::noHeadingEndsAPage() {
+    // Lines added to the first entry move everything after it down the
+    // page, a line at a time, so some heading comes to every page's foot.
+    const QStringList headings{QStringLiteral("Карты"), QStringLiteral("Толкование"),
+                               QStringLiteral("Заметки"), QStringLiteral("Расклад на ситуацию"),
+                               QStringLiteral("Расклад самостоятельный")};
+    for (int extra = 0; extra < 60; extra += 2) {
+        const auto doc = ReadingDocument(Sheet(extra));
+        const QString path = dir_.filePath(QStringLiteral("h%1.pdf").arg(extra));
+        const QStringList pages = Exported(*doc, ExportFormat::Pdf, path).split(QLatin1Char('\f'));
+        QVERIFY(pages.size() > 1);
+        for (const QString& page : pages) {
+            const QString last = page.trimmed().section(QLatin1Char('\n'), -1).trimmed();
+            QVERIFY2(!headings.contains(last),
+                     qPrintable(QStringLiteral("%1 lines: «%2» ends a page").arg(extra).arg(last)));
+        }
+    }
+}
+
+void ReadingSinksTest::htmlNamesARealFace() {
+    const auto doc = ReadingDocument(Sheet());
+    const QString path = dir_.filePath("f.html");
+    QString reason;
+    QVERIFY(ExportDocument(*doc, ExportFormat::Html, path, reason));
+    const QString html = QString::fromUtf8(ReadBytes(path));
+    const QRegularExpressionMatch body =
+        QRegularExpression(QStringLiteral("<body style=\"[^\"]*font-family:([^;\"]*)")).match(html);
+    QVERIFY2(body.hasMatch(), qPrintable(html.left(600)));
+    const QString families = body.captured(1);
+    QVERIFY2(families.contains(WindowFont().family()), qPrintable(families));
+    QVERIFY2(families.trimmed().endsWith(QStringLiteral("sans-serif")), qPrintable(families));
+    QVERIFY2(!families.contains(QStringLiteral("'Sans Serif'")), qPrintable(families));
+}
+
+QTEST_MAIN(ReadingSinksTest)
+#include "reading_sinks_test.moc"
