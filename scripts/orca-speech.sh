@@ -186,8 +186,11 @@ if [ -n "$ORCA_SPEECH_IMPORT" ]; then
   sleep 5
   mark quiet -
 fi
-# Orca writes its log in blocks: let it end before reading it. It may hang
-# on its way out while a dialog of the program is open: not for long.
+# Orca writes its log in blocks: let it end before reading it. The program
+# goes first: with one of its dialogs open Orca hung on its way out, its
+# last block unwritten. Orca then gets a while, not for ever.
+kill -9 "${pids[3]}" 2>/dev/null
+sleep 1
 kill "${pids[2]}" 2>/dev/null
 for _ in $(seq 50); do kill -0 "${pids[2]}" 2>/dev/null || break; sleep 0.2; done
 kill -9 "${pids[2]}" 2>/dev/null
