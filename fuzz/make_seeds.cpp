@@ -220,6 +220,21 @@ void Journals(const fs::path& dir) {
                 "\"\\u0427\\u0442\\u043e?\", \"notes\": \"\\ud83c\\udccf\", "
                 "\"reading\": \"\\/\", \"updated\": 0 } ],\n  \"version\": 1, \"format\": "
                 "\"ovlanta-journal\" }\n");
+    // Megabytes under the fuzzer's limit on length: values that cross the
+    // reader's 64 KiB blocks, plain and escaped, whose mutations (copies,
+    // cut ends, spliced parts) try the reader on files of that size, which
+    // the fuzzer would not grow to by itself in a run of minutes.
+    std::vector<Entry> large;
+    for (int i = 0; i < 4; ++i) {
+        Entry e = plain;
+        e.uid = std::string(32, static_cast<char>('d' + i));
+        std::string reading;
+        while (reading.size() < 500'000) reading += "Колесо Фортуны\r\n\t\"\\\x01 ";
+        e.reading = reading;
+        e.notes = std::string(70'000 + 10'000 * i, i % 2 == 0 ? 'n' : '\x1f');
+        large.push_back(e);
+    }
+    PutText(dir, "large.json", ovlanta::journal::WriteBackup(large));
 }
 
 // A handful of the sample deck's own files, when one has been built.

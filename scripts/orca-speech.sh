@@ -4,12 +4,25 @@
 # said after each draw, from Orca's own debug log (no speech synthesiser is
 # needed: Orca logs every utterance it sends). Orca is not part of the build
 # dependencies; install it with `apt-get install orca` first.
-# Usage: scripts/orca-speech.sh [DRAWS [PROGRAM [DECK]]]
+# Usage: scripts/orca-speech.sh [--save] [--import BACKUP] [DRAWS [PROGRAM [DECK]]]
+#   --save           after the draws, Ctrl+S and Enter in the save dialog,
+#                    then Ctrl+S again and a click on «Сохранить»
+#   --import BACKUP  then the journal window (Ctrl+J), «Восстановить из
+#                    копии…» and BACKUP typed into the file dialog
 #   DRAWS    cards to draw (default 3; 22 for the whole spread)
 #   PROGRAM  the program (default build/dev/ui/ovlanta)
 #   DECK     a deck folder (default build/dev/deck, made by the deck target)
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
+save=""
+import=""
+while [ "$#" -gt 0 ]; do
+  case "$1" in
+    --save) save=1; shift ;;
+    --import) import=$(realpath "$2"); shift 2 ;;
+    *) break ;;
+  esac
+done
 draws=${1:-3}
 program=$(realpath "${2:-$root/build/dev/ui/ovlanta}")
 deck=$(realpath "${3:-$root/build/dev/deck}")
@@ -35,7 +48,7 @@ export DISPLAY=":$(head -1 "$work/display")"
 
 # Everything else inside one session bus, ended with it.
 export ORCA_SPEECH_WORK=$work ORCA_SPEECH_DRAWS=$draws ORCA_SPEECH_PROGRAM=$program
-export ORCA_SPEECH_DECK=$deck
+export ORCA_SPEECH_DECK=$deck ORCA_SPEECH_SAVE=$save ORCA_SPEECH_IMPORT=$import
 dbus-run-session -- bash -s <<'SESSION'
 set -u
 work=$ORCA_SPEECH_WORK
@@ -44,6 +57,17 @@ trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done' EXIT
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
+# A speech server that does not exist: Orca finds no synthesiser to wait on
+# (a machine without sound may have none that answers) and still logs every
+# phrase it would have sent.
+mkdir -p "$XDG_DATA_HOME/orca"
+cat >"$XDG_DATA_HOME/orca/user-settings.conf" <<'SETTINGS'
+{"general": {"speechServerFactory": "no_speech_server", "speechFactoryModules": []},
+ "profiles": {"default": {"profile": ["Default", "default"],
+                          "speechServerFactory": "no_speech_server",
+                          "speechFactoryModules": []}},
+ "pronunciations": {}, "keybindings": {}}
+SETTINGS
 export NO_AT_BRIDGE=0 GTK_MODULES=gail:atk-bridge QT_ACCESSIBILITY=1
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
@@ -66,38 +90,134 @@ done
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 sleep 3
 now() { date +%H:%M:%S.%N | cut -c1-15; }
+# A mark starts a stretch of Orca's log: "show" ones are printed under their
+# label, "quiet" ones (typing, waiting) are not.
+mark() { echo "$1 $(now) $2" >>"$work/keys"; }
+# Waits for a visible window whose title matches.
+window_named() {
+  local found=""
+  for _ in $(seq 100); do
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+    [ -n "$found" ] && break
+    sleep 0.1
+  done
+  echo "$found"
+}
+# Clicks the program's showing push button of that accessible name with the
+# mouse, where AT-SPI says it is on the screen.
+click_button() {
+  local at
+  at=$(/usr/bin/python3 - "$1" <<'PY'
+import sys
+import pyatspi
+def find(node, depth=0):
+    if node is None or depth > 40:
+        return None
+    try:
+        if (node.name == sys.argv[1] and node.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                and node.getState().contains(pyatspi.STATE_SHOWING)):
+            return node
+        for child in node:
+            hit = find(child, depth + 1)
+            if hit is not None:
+                return hit
+    except Exception:
+        pass
+    return None
+for app in pyatspi.Registry.getDesktop(0):
+    if app is not None and app.name and "ovlanta" in app.name.lower():
+        button = find(app)
+        if button is not None:
+            box = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            print(box.x + box.width // 2, box.y + box.height // 2)
+            break
+PY
+)
+  [ -n "$at" ] || { echo "orca-speech: no button «$1» on the screen" >&2; return 1; }
+  xdotool mousemove $at click 1
+}
 for draw in $(seq "$ORCA_SPEECH_DRAWS"); do
   xdotool key --window "$window" space   # Начать
   sleep 1.5
-  echo "stop $draw $(now)" >>"$work/keys"
+  mark show "draw $draw"
   xdotool key --window "$window" space   # Остановить
   sleep 3
-  echo "start $((draw + 1)) $(now)" >>"$work/keys"
+  mark quiet -
 done
-# Orca writes its log in blocks: let it end before reading it.
+# Chords go to the focused window as typed (XTest): sent to the window
+# itself, the letter of Ctrl+S went on into the dialog the chord opened.
+if [ -n "$ORCA_SPEECH_SAVE" ]; then
+  mark show "Ctrl+S"
+  xdotool key ctrl+s
+  dialog=$(window_named '^Сохранить в дневник$')
+  [ -n "$dialog" ] || echo "orca-speech: no save dialog" >&2
+  sleep 2
+  mark show "Enter in the save dialog"
+  xdotool key Return
+  sleep 4
+  # One card more, so that the saved entry has something to update.
+  mark quiet -
+  xdotool key space
+  sleep 1.5
+  xdotool key space
+  sleep 3
+  mark show "Ctrl+S again"
+  xdotool key ctrl+s
+  dialog=$(window_named '^Обновить запись в дневнике$')
+  [ -n "$dialog" ] || echo "orca-speech: no second save dialog" >&2
+  sleep 2
+  mark show "click on «Сохранить»"
+  click_button "Сохранить"
+  sleep 4
+  mark quiet -
+fi
+if [ -n "$ORCA_SPEECH_IMPORT" ]; then
+  mark show "Ctrl+J"
+  xdotool key ctrl+j
+  sleep 3
+  mark show "click on «Восстановить из копии…»"
+  click_button "Восстановить из копии…"
+  sleep 3
+  mark quiet -
+  xdotool type --delay 20 "$ORCA_SPEECH_IMPORT"
+  sleep 1
+  mark show "Enter in the file dialog (import)"
+  xdotool key Return
+  sleep 5
+  mark quiet -
+fi
+# Orca writes its log in blocks: let it end before reading it. The program
+# goes first: with one of its dialogs open Orca hung on its way out, its
+# last block unwritten. Orca then gets a while, not for ever.
+kill -9 "${pids[3]}" 2>/dev/null
+sleep 1
 kill "${pids[2]}" 2>/dev/null
+for _ in $(seq 50); do kill -0 "${pids[2]}" 2>/dev/null || break; sleep 0.2; done
+kill -9 "${pids[2]}" 2>/dev/null
 wait "${pids[2]}" 2>/dev/null
-# What Orca said between the n-th Stop and the next Start, by the times in
-# its log, is what the n-th draw made it say; its echo of keys is left out.
+# What Orca said after each shown mark until the next mark, by the times in
+# its log; its echo of keys is left out.
 seconds() { awk -F: '{ printf "%.6f\n", $1 * 3600 + $2 * 60 + $3 }'; }
 {
-  while read -r what draw at; do echo "KEY $what $draw $(echo "$at" | seconds)"; done <"$work/keys"
+  while read -r kind at label; do echo "KEY $kind $(echo "$at" | seconds) $label"; done <"$work/keys"
   grep -a "SPEECH OUTPUT:" "$work/orca.log" | while IFS= read -r line; do
     at=$(echo "${line%% *}" | seconds)
     said=$(echo "$line" | sed -n -e "s/^.*SPEECH OUTPUT: '\(.*\)' *{.*$/\1/p" \
                                  -e "s/^.*SPEECH OUTPUT: '\(.*\)'$/\1/p")
     echo "SAID $at $said"
   done
-} | awk '$1 == "KEY" { key[++k] = $4; kind[k] = $2; nth[k] = $3; next }
+} | awk '$1 == "KEY" { kind[++k] = $2; key[k] = $3; text = $0; sub(/^KEY [^ ]* [^ ]* /, "", text)
+                       label[k] = text; next }
          { said[++n] = $0; at[n] = $2 }
          END {
            for (i = 1; i <= k; i++) {
-             if (kind[i] != "stop") continue
-             printf "--- draw %d: Orca said\n", nth[i]
+             if (kind[i] != "show") continue
+             printf "--- %s: Orca said\n", label[i]
              for (j = 1; j <= n; j++) {
                if (at[j] < key[i] || (i < k && at[j] >= key[i + 1])) continue
                text = said[j]; sub(/^SAID [^ ]* /, "", text)
-               if (text ~ /^space *$/ || text ~ /^ *$/ || text ~ /^Screen reader off/) continue
+               if (text ~ /^(space|return|left control|left shift|left alt) *$/ || text ~ /^ *$/ ||
+                   text ~ /^Screen reader off/) continue
                print "  " text
              }
            }
