@@ -1,5 +1,6 @@
 // The journal's writes and reads on an open store.
 #include <ctime>
+#include <new>
 #include <string>
 
 #include "journal/entry_rules.h"
@@ -160,45 +161,23 @@ int WriteEntry(sqlite3* db, Entry& entry, bool exists) {
     return IndexAdd(db, entry.id);
 }
 
+namespace {
+// The save's one transaction; throws only what SQLite's wrappers throw
+// (std::bad_alloc).
+Status SaveIn(Store::Impl& impl, sqlite3* db, Entry& entry);
+}  // namespace
+
 Status Store::Save(Entry& entry) {
     const std::string why = CheckEntry(entry, false);
     if (!why.empty()) return Failure{Fault::Invalid, impl_->path, why};
     const Entry before = entry;
     sqlite3* db = impl_->db.get();
-    Status saved = impl_->Write([&]() -> Failure {
-        entry.updatedUnix = Now();
-        if (entry.createdUnix == 0) entry.createdUnix = entry.updatedUnix;
-        std::string storedUid;
-        std::int64_t storedRevision = 0;
-        if (entry.id != 0) {
-            Stmt find(db, "SELECT uid, revision FROM entry WHERE id = ?1");
-            find.bind(1, entry.id);
-            const int rc = find.step();
-            if (rc == SQLITE_ROW) {
-                storedUid = find.text(0);
-                storedRevision = find.integer(1);
-            } else if (rc != SQLITE_DONE) {
-                return impl_->Fail(rc);
-            }
-        }
-        if (!storedUid.empty()) {
-            if (entry.revision != storedRevision)
-                return Failure{Fault::Stale, impl_->path,
-                               "entry " + std::to_string(entry.id) + " is at revision " +
-                                   std::to_string(storedRevision) + ", not " +
-                                   std::to_string(entry.revision)};
-            entry.uid = storedUid;  // an entry keeps the uid it was made with
-            entry.revision = storedRevision + 1;
-        } else {
-            entry.revision = 1;
-            // New, or removed meanwhile (by another window or program): the
-            // reading is kept as a new entry rather than lost.
-            if (entry.uid.empty()) entry.uid = NewUid();
-            if (entry.uid.empty()) return Failure{Fault::Io, impl_->path, "no random source"};
-        }
-        const int rc = WriteEntry(db, entry, !storedUid.empty());
-        return rc == SQLITE_OK ? Failure{} : impl_->Fail(rc);
-    });
+    Status saved;
+    try {
+        saved = SaveIn(*impl_, db, entry);
+    } catch (const std::bad_alloc&) {
+        saved = Failure{Fault::Io, impl_->path, "out of memory"};
+    }
     if (!saved) {
         // A save that did not happen leaves the entry as it was, so that
         // saving it again once the cause is gone does the same thing.
@@ -212,6 +191,43 @@ Status Store::Save(Entry& entry) {
 }
 
 namespace {
+
+Status SaveIn(Store::Impl& impl, sqlite3* db, Entry& entry) {
+    return impl.Write([&]() -> Failure {
+        entry.updatedUnix = Now();
+        if (entry.createdUnix == 0) entry.createdUnix = entry.updatedUnix;
+        std::string storedUid;
+        std::int64_t storedRevision = 0;
+        if (entry.id != 0) {
+            Stmt find(db, "SELECT uid, revision FROM entry WHERE id = ?1");
+            find.bind(1, entry.id);
+            const int rc = find.step();
+            if (rc == SQLITE_ROW) {
+                storedUid = find.text(0);
+                storedRevision = find.integer(1);
+            } else if (rc != SQLITE_DONE) {
+                return impl.Fail(rc);
+            }
+        }
+        if (!storedUid.empty()) {
+            if (entry.revision != storedRevision)
+                return Failure{Fault::Stale, impl.path,
+                               "entry " + std::to_string(entry.id) + " is at revision " +
+                                   std::to_string(storedRevision) + ", not " +
+                                   std::to_string(entry.revision)};
+            entry.uid = storedUid;  // an entry keeps the uid it was made with
+            entry.revision = storedRevision + 1;
+        } else {
+            entry.revision = 1;
+            // New, or removed meanwhile (by another window or program): the
+            // reading is kept as a new entry rather than lost.
+            if (entry.uid.empty()) entry.uid = NewUid();
+            if (entry.uid.empty()) return Failure{Fault::Io, impl.path, "no random source"};
+        }
+        const int rc = WriteEntry(db, entry, !storedUid.empty());
+        return rc == SQLITE_OK ? Failure{} : impl.Fail(rc);
+    });
+}
 
 Result<std::int64_t> SetText(Store::Impl& impl, std::int64_t id, std::int64_t revision,
                              const char* column, const std::string& value, std::size_t maxBytes) {

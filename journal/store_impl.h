@@ -58,7 +58,15 @@ Status Store::Impl::Write(Body body) {
     if (damaged) return Failure{Fault::Damaged, path, "the file was found damaged"};
     int rc = Exec(db.get(), "BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) return Fail(rc);
-    Failure failure = body();
+    Failure failure;
+    try {
+        failure = body();
+    } catch (...) {
+        // Out of memory in the middle: the transaction goes, so the next
+        // write does not meet it still open.
+        Exec(db.get(), "ROLLBACK");
+        throw;
+    }
     if (failure.kind == Fault::None) {
         rc = Exec(db.get(), "COMMIT");
         if (rc != SQLITE_OK) failure = Fail(rc);
@@ -75,7 +83,13 @@ Status Store::Impl::Read(Body body) const {
     auto* self = const_cast<Impl*>(this);
     int rc = Exec(db.get(), "BEGIN");
     if (rc != SQLITE_OK) return self->Fail(rc);
-    Failure failure = body();
+    Failure failure;
+    try {
+        failure = body();
+    } catch (...) {
+        Exec(db.get(), "ROLLBACK");
+        throw;
+    }
     if (failure.kind == Fault::None) {
         rc = Exec(db.get(), "COMMIT");
         if (rc != SQLITE_OK) failure = self->Fail(rc);

@@ -23,9 +23,12 @@ void Announcer::Announce(QWidget* target, const QString& text) {
     target->setAccessibleDescription(text);
 }
 
-void Announcer::FocusChanged(QWidget* /*old*/, QWidget* now) {
-    // Back to its own words once the focus has landed elsewhere: the change
-    // is not spoken then, as the control is no longer the one in focus.
+void Announcer::FocusChanged(QWidget* /*old*/, QWidget* /*now*/) {
+    // Queued, so the focus may have moved on since the change it names (a
+    // click in a closing dialog, then back to the window): where the focus
+    // is now decides. Back to its own words once it has landed elsewhere:
+    // the change is not spoken then, as the control is no longer in focus.
+    QWidget* now = QApplication::focusWidget();
     if (!carrier_ || !now || now == carrier_ || carrier_->hasFocus()) return;
     carrier_->setAccessibleDescription(own_);
     carrier_ = nullptr;
