@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimeZone>
 
@@ -132,6 +133,7 @@ class ReadingSinksTest : public QObject {
     void separatorStandsApartFromTheTitle();
     void noHeadingEndsAPage();
     void htmlNamesARealFace();
+    void odtHeadingsAreHeadings();
 
   private:
     QTemporaryDir dir_;
@@ -226,6 +228,46 @@ void ReadingSinksTest::htmlNamesARealFace() {
     QVERIFY2(families.contains(WindowFont().family()), qPrintable(families));
     QVERIFY2(families.trimmed().endsWith(QStringLiteral("sans-serif")), qPrintable(families));
     QVERIFY2(!families.contains(QStringLiteral("'Sans Serif'")), qPrintable(families));
+}
+
+void ReadingSinksTest::odtHeadingsAreHeadings() {
+    // A word processor's outline lists them: each heading of the document,
+    // in order and at its level, and nothing else.
+    const auto doc = ReadingDocument(Sheet());
+    QStringList expected;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const int level = block.blockFormat().headingLevel();
+        if (level > 0)
+            expected << QStringLiteral("%1 %2").arg(level).arg(block.text().simplified());
+    }
+    QVERIFY(expected.size() >= 4);
+    const QString path = dir_.filePath("h.odt");
+    QString reason;
+    QVERIFY(ExportDocument(*doc, ExportFormat::Odt, path, reason));
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"),
+                {QStringLiteral("-p"), path, QStringLiteral("content.xml")});
+    QVERIFY(unzip.waitForFinished(30000));
+    const QString content = QString::fromUtf8(unzip.readAllStandardOutput());
+    QStringList found;
+    static const QRegularExpression heading(
+        QStringLiteral("<text:h[^>]*text:outline-level=\"(\\d)\"[^>]*>(.*?)</text:h>"),
+        QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = heading.globalMatch(content); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        found << QStringLiteral("%1 %2").arg(m.captured(1), Untagged(m.captured(2)).simplified());
+    }
+    QCOMPARE(found, expected);
+    // Still a document: the type first and stored, as readers look for it.
+    QProcess list;
+    list.start(QStringLiteral("unzip"), {QStringLiteral("-v"), path});
+    QVERIFY(list.waitForFinished(30000));
+    const QStringList rows =
+        QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'));
+    QVERIFY(rows.size() > 3);
+    QVERIFY2(
+        rows[3].contains(QStringLiteral("Stored")) && rows[3].endsWith(QStringLiteral("mimetype")),
+        qPrintable(rows[3]));
 }
 
 QTEST_MAIN(ReadingSinksTest)

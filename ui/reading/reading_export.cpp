@@ -1,5 +1,8 @@
 #include "ui/reading/reading_export.h"
 
+#include <QtGui/private/qzipreader_p.h>
+#include <QtGui/private/qzipwriter_p.h>
+
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QByteArray>
@@ -19,6 +22,7 @@
 #include <QTextLayout>
 #include <QUrl>
 #include <memory>
+#include <vector>
 
 #include "ui/kit/window_fonts.h"
 #include "ui/reading/reading_sheet.h"
@@ -148,13 +152,67 @@ QByteArray HtmlBytes(const QTextDocument& doc) {
     return html.toUtf8();
 }
 
+// Qt writes every block as a paragraph, headings too; a word processor's
+// outline and its heading styles need them as headings. Qt writes one
+// <text:p> per block in the document's order, so the n-th paragraph is the
+// n-th block; where the count differs the file is left as Qt wrote it.
+QByteArray WithRealHeadings(const QByteArray& odt, const QTextDocument& doc) {
+    std::vector<int> levels;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        levels.push_back(block.blockFormat().headingLevel());
+    QBuffer in(const_cast<QByteArray*>(&odt));
+    in.open(QIODevice::ReadOnly);
+    QZipReader reader(&in);
+    const QList<QZipReader::FileInfo> files = reader.fileInfoList();
+    const QString content = QString::fromUtf8(reader.fileData(QStringLiteral("content.xml")));
+    static const QRegularExpression paragraph(
+        QStringLiteral("<text:p\\b([^>]*?)(?:/>|>(.*?)</text:p>)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    QString out;
+    qsizetype from = 0;
+    std::size_t n = 0;
+    for (auto it = paragraph.globalMatch(content); it.hasNext(); ++n) {
+        const QRegularExpressionMatch m = it.next();
+        if (n >= levels.size()) return odt;
+        out += QStringView(content).mid(from, m.capturedStart() - from);
+        from = m.capturedEnd();
+        if (levels[n] == 0) {
+            out += m.captured(0);
+            continue;
+        }
+        out += QStringLiteral("<text:h%1 text:outline-level=\"%2\">%3</text:h>")
+                   .arg(m.captured(1))
+                   .arg(levels[n])
+                   .arg(m.captured(2));
+    }
+    if (n != levels.size()) return odt;
+    out += QStringView(content).mid(from);
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QZipWriter writer(&buffer);
+    for (const QZipReader::FileInfo& file : files) {
+        if (!file.isFile) continue;
+        // The mimetype comes first and stored, so the type is read from the bytes.
+        writer.setCompressionPolicy(file.filePath == QLatin1String("mimetype")
+                                        ? QZipWriter::NeverCompress
+                                        : QZipWriter::AlwaysCompress);
+        writer.addFile(file.filePath, file.filePath == QLatin1String("content.xml")
+                                          ? out.toUtf8()
+                                          : reader.fileData(file.filePath));
+    }
+    writer.close();
+    return writer.status() == QZipWriter::NoError ? bytes : odt;
+}
+
 QByteArray OdtBytes(const QTextDocument& doc) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QTextDocumentWriter writer(&buffer, "odf");
     if (!writer.write(&doc)) return {};
-    return bytes;
+    return WithRealHeadings(bytes, doc);
 }
 
 }  // namespace
