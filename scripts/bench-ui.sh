@@ -127,6 +127,25 @@ idle_sample() {
   echo "$peak $cpu"
 }
 
+# Resident memory in kB (smaps_rollup's Rss) of one start, idle and after a
+# full spread: 22 draws by keyboard, Space on Start and Space on Stop (the
+# focus goes from one to the other), the same 44 keys for the bare window.
+rss() { awk '/^Rss:/ {print $2}' "/proc/$1/smaps_rollup"; }
+spread_sample() {
+  local out="" pid rest win idle
+  for _ in 1 2 3; do out=$(time_to_window "$1" "$2") && break; done
+  [ -n "$out" ] || { echo "bench-ui: $1 never showed its window" >&2; return 1; }
+  read -r pid rest <<<"$out"
+  sleep 3
+  idle=$(rss "$pid")
+  win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+  [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
+  for _ in $(seq 44); do xdotool key space; sleep 0.3; done
+  sleep 3
+  echo "$idle $(rss "$pid")"
+  stop "$pid"
+}
+
 # Order statistics of the numbers on standard input: "median min max".
 stats() { sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)], a[1], a[NR]}'; }
 median() { stats | cut -d' ' -f1; }
@@ -169,6 +188,16 @@ for ratio in 1 2; do
   prog_cpu=$(column 4 <"$idle" | median)
   awk -v b="$base_kb" -v p="$prog_kb" -v r="$ratio" -v n="$samples" 'BEGIN {
     printf "ratio %s: peak memory (median of %s): baseline %.1f MB, ovlanta %.1f MB, difference %.1f MB\n", r, n, b / 1024, p / 1024, (p - b) / 1024 }'
+  spread=$(mktemp -p "$logs")
+  for _ in $(seq "$samples"); do
+    echo "$(spread_sample baseline "$baseline") $(spread_sample ovlanta "$program")" >>"$spread"
+  done
+  # Columns: baseline idle, after; ovlanta idle, after (kB).
+  awk -v r="$ratio" -v n="$samples" -v bi="$(column 1 <"$spread" | median)" \
+      -v ba="$(column 2 <"$spread" | median)" -v pi="$(column 3 <"$spread" | median)" \
+      -v pa="$(column 4 <"$spread" | median)" 'BEGIN {
+    printf "ratio %s: resident memory (median of %s), idle: baseline %.1f MB, ovlanta %.1f MB, difference %.1f MB\n", r, n, bi / 1024, pi / 1024, (pi - bi) / 1024
+    printf "ratio %s: resident memory after 22 draws: baseline %.1f MB, ovlanta %.1f MB, difference %.1f MB\n", r, ba / 1024, pa / 1024, (pa - ba) / 1024 }'
   echo "ratio $ratio: idle CPU over ${idle_seconds} s, $samples samples, median (min-max): baseline $(spread 2 <"$idle") %, ovlanta $(spread 4 <"$idle") %"
   # The limits, at every ratio: start-up within 1.2 times the bare window's
   # (the median of the paired ratios), at most 8 MB more memory, and idle

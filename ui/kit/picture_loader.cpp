@@ -245,7 +245,7 @@ class PictureStore {
     }
 
     // Every back and a few faces at either ratio.
-    static constexpr std::size_t kBudget = 4 * 1024 * 1024;
+    static constexpr std::size_t kBudget = 1024 * 1024;
     // Far more than the deck's picture names and their twins.
     static constexpr std::size_t kMaxEntries = 512;
 
