@@ -28,9 +28,6 @@ QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-constexpr int kLargeWidth = 150;
-constexpr int kLargeHeight = 272;
-
 }  // namespace
 
 QString CardMeaningsText(int card) {
@@ -60,7 +57,7 @@ CardWindow::CardWindow(QWidget* owner) : QDialog(owner) {
 
     picture_ = new QLabel(this);
     picture_->setObjectName(QStringLiteral("CardPicture"));
-    picture_->setFixedSize(kLargeWidth, kLargeHeight);
+    picture_->setFixedSize(kLargePictureSize.width, kLargePictureSize.height);
     picture_->setAlignment(Qt::AlignCenter);
     picture_->setWordWrap(true);
 

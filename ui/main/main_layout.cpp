@@ -19,10 +19,6 @@
 namespace ovlanta {
 namespace {
 
-constexpr std::array<int, 6> kPlaceLefts{16, 96, 176, 256, 336, 416};
-constexpr std::array<int, 3> kRowTops{16, 160, 304};
-constexpr int kLastRowTop = 448;
-
 // The picture itself comes later: from the deck's files in FormCreate, or the
 // built-in back where those could not be loaded (ShowBuiltinBacks).
 QLabel* MakePicture(QWidget* parent, int number, QPoint topLeft) {
@@ -70,15 +66,8 @@ void Tmainw::BuildControls() {
     GBPic = MakeGroupBox(Client, "GBPic", QStringLiteral("Таро старший Аркан (22 карты)"),
                          QRect(16, 8, 505, 593));
     GBPic->setAccessibleDescription(QStringLiteral("Стол расклада: 22 места для карт"));
-    for (int n = 1; n <= 18; ++n) {
-        const QPoint at(kPlaceLefts.at(static_cast<std::size_t>((n - 1) % 6)),
-                        kRowTops.at(static_cast<std::size_t>((n - 1) / 6)));
-        Image.at(static_cast<std::size_t>(n)) = MakePicture(GBPic, n, at);
-    }
-    for (int n = 19; n <= 22; ++n) {
-        const QPoint at(kPlaceLefts.at(static_cast<std::size_t>(n - 18)), kLastRowTop);
-        Image.at(static_cast<std::size_t>(n)) = MakePicture(GBPic, n, at);
-    }
+    for (int n = 1; n <= kCardCount; ++n)
+        Image.at(static_cast<std::size_t>(n)) = MakePicture(GBPic, n, PlaceTopLeft(n));
     BtnStart = MakeButton(GBPic, "BtnStart", QStringLiteral("Начать"), QRect(16, 448, 75, 136),
                           QStringLiteral("Начать перемешивание колоды для новой карты"));
     BtnStop = MakeButton(GBPic, "BtnStop", QStringLiteral("Остановить"), QRect(416, 447, 75, 136),

@@ -11,22 +11,14 @@
 #include "ui/kit/picture_loader.h"
 #include "ui/kit/window_fonts.h"
 #include "ui/reading/reading_render.h"
+#include "ui/reading/reading_table.h"
 
 namespace ovlanta {
 namespace {
 
-// The places of the main window's table (the group box's inner coordinates).
-constexpr std::array<int, 6> kLefts{16, 96, 176, 256, 336, 416};
-constexpr std::array<int, 4> kTops{16, 160, 304, 448};
+// The main window's table (the group box's inner size) and a card on it.
 constexpr QSize kTableSize(507, 600);
-constexpr QSize kCardSize(75, 136);
-
-QPoint PlaceTopLeft(int place) {
-    if (place <= 18)
-        return {kLefts.at(static_cast<std::size_t>((place - 1) % 6)),
-                kTops.at(static_cast<std::size_t>((place - 1) / 6))};
-    return {kLefts.at(static_cast<std::size_t>(place - 18)), kTops[3]};
-}
+constexpr QSize kCardSize(kSmallPictureSize.width, kSmallPictureSize.height);
 
 QString Escaped(const QString& text) {
     return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));

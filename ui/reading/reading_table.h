@@ -2,7 +2,10 @@
 // The main window as the rooms beside it see it, and what they offer it
 // back, so that neither includes the other: start-up hands the journal the
 // table, and the table the journal as its keeper.
+#include <QPoint>
 #include <QString>
+#include <array>
+#include <cstddef>
 #include <vector>
 
 class QWidget;
@@ -11,6 +14,18 @@ namespace ovlanta {
 
 class DesktopServices;
 class Spread;
+
+// Where place 1..22 lies on the table, in the table's own coordinates: three
+// rows of six, and a fourth row of four between the two card-sized buttons.
+// The main window lays its places here and the spread's picture draws them.
+inline QPoint PlaceTopLeft(int place) {
+    constexpr std::array<int, 6> kLefts{16, 96, 176, 256, 336, 416};
+    constexpr std::array<int, 4> kTops{16, 160, 304, 448};
+    if (place <= 18)
+        return {kLefts.at(static_cast<std::size_t>((place - 1) % 6)),
+                kTops.at(static_cast<std::size_t>((place - 1) / 6))};
+    return {kLefts.at(static_cast<std::size_t>(place - 18)), kTops[3]};
+}
 
 // The table a reading lies on: what lies there, a spread laid by hand, and
 // the window the reading's dialogs belong to.
