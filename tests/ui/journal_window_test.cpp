@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "deckformat/card_files.h"
 #include "tests/harness/window_harness.h"
@@ -208,7 +209,7 @@ void JournalWindowTest::notesAndQuestionAreKeptAsTyped() {
     j->close();
     QCOMPARE(EntriesIn(home_->JournalFile()).at(0).notes, std::string("Сбылось через неделю!"));
 
-    // The reading's size follows Ctrl+plus, Ctrl+minus and Ctrl+0.
+    // The reading's size follows Ctrl+plus, Ctrl+minus, Ctrl+0 and Ctrl+wheel.
     j = OpenJournal(program_->W());
     Pick(j, 0);
     auto* reading = j->findChild<QPlainTextEdit*>("entryReading");
@@ -218,6 +219,29 @@ void JournalWindowTest::notesAndQuestionAreKeptAsTyped() {
     QCOMPARE(reading->font().pointSize(), normal + 2);
     QTest::keyClick(j, Qt::Key_Minus, Qt::ControlModifier);
     QCOMPARE(reading->font().pointSize(), normal + 1);
+    QTest::keyClick(j, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(reading->font().pointSize(), normal);
+    // The wheel steps a point at a time within the keys' bounds; a plain
+    // turn scrolls, and Ctrl+0 still finds the normal size.
+    const struct {
+        int delta;
+        Qt::KeyboardModifiers modifiers;
+        int turns;
+        int points;
+    } wheels[] = {
+        {120, Qt::ControlModifier, 1, normal + 1},   {-120, Qt::ControlModifier, 2, normal - 1},
+        {120, Qt::NoModifier, 1, normal - 1},        {-120, Qt::ControlModifier, 10, normal - 4},
+        {120, Qt::ControlModifier, 40, normal + 20},
+    };
+    const QPoint at = reading->viewport()->rect().center();
+    for (const auto& wheel : wheels) {
+        for (int i = 0; i < wheel.turns; ++i) {
+            QWheelEvent event(at, reading->viewport()->mapToGlobal(at), {}, {0, wheel.delta},
+                              Qt::NoButton, wheel.modifiers, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(reading->viewport(), &event);
+        }
+        QCOMPARE(reading->font().pointSize(), wheel.points);
+    }
     QTest::keyClick(j, Qt::Key_0, Qt::ControlModifier);
     QCOMPARE(reading->font().pointSize(), normal);
 }

@@ -168,7 +168,8 @@ void ReadingSinksTest::everySinkHasTheSameWords() {
     }
 
     // The memo and the reading window show the reading alone; the memo keeps
-    // the rule glued to the next title, as it fits its width exactly.
+    // the rule glued to the next title, as it fits its width exactly, and the
+    // window gives the rule a line of its own.
     QPlainTextEdit memo;
     memo.setPlainText(MemoText(sheet.reading));
     ReadingWindow window(nullptr);
@@ -180,6 +181,9 @@ void ReadingSinksTest::everySinkHasTheSameWords() {
         words.replace(kSeparatorLine, kSeparatorLine + QLatin1Char(' '));
         QCOMPARE(Words(words), reading);
     }
+    const QStringList lines = window.Text()->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.filter(kSeparatorLine).size(), 3);
+    for (const QString& line : lines.filter(kSeparatorLine)) QCOMPARE(line, kSeparatorLine);
 }
 
 void ReadingSinksTest::separatorStandsApartFromTheTitle() {

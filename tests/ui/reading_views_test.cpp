@@ -74,6 +74,22 @@ qreal SeparatorSpacing(QPlainTextEdit* box) {
     return 1000;
 }
 
+// The words of text, a rule counting as a word of its own.
+QString Words(QString text) {
+    const QString rule(48, QLatin1Char('='));
+    text.replace(rule, rule + QLatin1Char(' '));
+    return text.simplified();
+}
+
+// The lines of text that start with a rule and go on past it.
+QStringList GluedRules(const QString& text) {
+    const QString rule(48, QLatin1Char('='));
+    QStringList glued;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (line.startsWith(rule) && line.size() > rule.size()) glued << line;
+    return glued;
+}
+
 }  // namespace
 
 class ReadingViewsTest : public ProgramTest {
@@ -175,7 +191,7 @@ void ReadingViewsTest::readingWindowFollowsTheDraws() {
     QVERIFY(reading);
     QVERIFY(reading->isVisible());
     QPlainTextEdit* text = reading->Text();
-    QCOMPARE(text->toPlainText(), w.MText->toPlainText());
+    QCOMPARE(Words(text->toPlainText()), Words(w.MText->toPlainText()));
     // A window the user sizes, in larger type than the memo.
     QVERIFY(reading->minimumSize() != reading->maximumSize());
     QCOMPARE(text->font().pointSize(), kReadingWindowPoints);
@@ -189,9 +205,16 @@ void ReadingViewsTest::readingWindowFollowsTheDraws() {
     reading->resize(800, 300);
     QCOMPARE(SeparatorSpacing(text), 0.0);
 
+    // The memo keeps each rule glued to the next title; the window gives
+    // every rule a line of its own, the words the same.
     for (int i = 0; i < 3; ++i) {
         Draw();
-        QCOMPARE(text->toPlainText(), w.MText->toPlainText());
+        QCOMPARE(Words(text->toPlainText()), Words(w.MText->toPlainText()));
+        QCOMPARE(GluedRules(w.MText->toPlainText()).size(), i + 1);
+        QCOMPARE(GluedRules(text->toPlainText()), QStringList());
+        // A rule ends each entry, the newest one's too.
+        QCOMPARE(text->toPlainText().split(QLatin1Char('\n')).count(QString(48, QLatin1Char('='))),
+                 i + 2);
     }
     QVERIFY(text->toPlainText().startsWith(QStringLiteral("Расклад самостоятельный\n4.")));
     QCOMPARE(SeparatorsSplit(text), QString());
@@ -209,7 +232,7 @@ void ReadingViewsTest::readingWindowFollowsTheDraws() {
     MenuItem(w, "N2")->trigger();
     QCOMPARE(text->toPlainText(), QString());
     Draw();
-    QCOMPARE(text->toPlainText(), w.MText->toPlainText());
+    QCOMPARE(Words(text->toPlainText()), Words(w.MText->toPlainText()));
     // Opened again, the same window.
     reading->close();
     MenuItem(w, "ReadingWindowItem")->trigger();

@@ -29,11 +29,12 @@
 #include "media/chm_contents.h"
 #include "ui/help/help_page.h"
 #include "ui/help/help_window.h"
+#include "ui/kit/zoom_keys.h"
 
 namespace ovlanta {
 namespace {
 
-constexpr int kZoomStep = 10;
+constexpr ZoomScale kPageScale{ChmBrowser::kMinZoom, ChmBrowser::kMaxZoom, [](int) { return 10; }};
 // Search reads at most this many pages, each cut at a quarter megabyte:
 // a document's contents may name thousands.
 constexpr int kMaxSearchPages = 2000;
@@ -53,7 +54,7 @@ QString PageKey(const QUrl& url) {
 }  // namespace
 
 void ChmBrowser::SetZoom(int percent) {
-    percent = std::clamp(percent, kMinZoom, kMaxZoom);
+    percent = ZoomClamped(percent, kPageScale);
     if (percent == zoom_) return;
     QScrollBar* bar = verticalScrollBar();
     const double at = bar->maximum() > 0 ? double(bar->value()) / bar->maximum() : 0.0;
@@ -70,12 +71,7 @@ void ChmBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type)
 
 void ChmBrowser::wheelEvent(QWheelEvent* event) {
     // Qt's own Ctrl+wheel zoom leaves sizes the page's style sheet sets.
-    if (event->modifiers() & Qt::ControlModifier) {
-        const int delta = event->angleDelta().y();
-        if (delta != 0) emit zoomStep(delta > 0 ? 1 : -1);
-        event->accept();
-        return;
-    }
+    if (TakeCtrlWheel(event, [this](int steps) { emit zoomStep(steps); })) return;
     QTextBrowser::wheelEvent(event);
 }
 
@@ -146,17 +142,21 @@ void HelpWindow::BuildActions() {
         [this] { FindInPage(FindField->text(), false); });
     add(FindPrevious, "FindPrevious", QStringLiteral("Найти назад"), {QKeySequence::FindPrevious},
         [this] { FindInPage(FindField->text(), true); });
-    add(ZoomIn, "ZoomIn", QStringLiteral("Крупнее"),
-        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
-        [this] { Page->SetZoom(Page->Zoom() + kZoomStep); });
-    add(ZoomOut, "ZoomOut", QStringLiteral("Мельче"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
-        [this] { Page->SetZoom(Page->Zoom() - kZoomStep); });
-    add(ZoomReset, "ZoomReset", QStringLiteral("Обычный размер"),
-        {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { Page->SetZoom(100); });
+    auto zoom = [this](int steps) {
+        Page->SetZoom(steps == 0 ? 100 : ZoomStepped(Page->Zoom(), steps, kPageScale));
+    };
+    const ZoomKeys keys = AddZoomKeys(this, this, zoom);
+    auto name = [](QAction*& action, QAction* key, const char* objectName, const QString& text) {
+        action = key;
+        action->setObjectName(QString::fromLatin1(objectName));
+        action->setText(text);
+    };
+    name(ZoomIn, keys.larger, "ZoomIn", QStringLiteral("Крупнее"));
+    name(ZoomOut, keys.smaller, "ZoomOut", QStringLiteral("Мельче"));
+    name(ZoomReset, keys.normal, "ZoomReset", QStringLiteral("Обычный размер"));
     add(Print, "Print", QStringLiteral("Печать…"), {QKeySequence::Print},
         [this] { ShowPrintDialog(); });
-    connect(Page, &ChmBrowser::zoomStep, this,
-            [this](int steps) { Page->SetZoom(Page->Zoom() + steps * kZoomStep); });
+    connect(Page, &ChmBrowser::zoomStep, this, zoom);
     if (auto* bar = findChild<QToolBar*>(QStringLiteral("Navigation"))) {
         bar->addSeparator();
         bar->addAction(Print);

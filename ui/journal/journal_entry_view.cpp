@@ -6,8 +6,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "ui/journal/journal_menu.h"
+#include "ui/kit/zoom_keys.h"
 #include "ui/reading/reading_sheet.h"
 
 namespace ovlanta {
@@ -48,6 +50,7 @@ JournalEntryView::JournalEntryView(Writer write, Loader load, QWidget* parent)
     readingLabel->setBuddy(reading_);
     basePointSize_ = std::max(8, reading_->font().pointSize() + 2);
     Zoom(0);
+    reading_->viewport()->installEventFilter(this);
 
     layout->addWidget(caption_);
     layout->addWidget(table_);
@@ -173,10 +176,19 @@ void JournalEntryView::Fill() {
 }
 
 void JournalEntryView::Zoom(int steps) {
-    zoom_ = steps == 0 ? 0 : std::clamp(zoom_ + steps, -4, 20);
+    // A point a step, from four under the normal size to twenty over it.
+    const ZoomScale scale{basePointSize_ - 4, basePointSize_ + 20, [](int) { return 1; }};
     QFont font = reading_->font();
-    font.setPointSize(basePointSize_ + zoom_);
+    font.setPointSize(steps == 0 ? basePointSize_ : ZoomStepped(font.pointSize(), steps, scale));
     reading_->setFont(font);
+}
+
+bool JournalEntryView::eventFilter(QObject* watched, QEvent* event) {
+    // Taken before the box's own Ctrl+wheel zoom, which knows no bounds.
+    if (watched == reading_->viewport() && event->type() == QEvent::Wheel &&
+        TakeCtrlWheel(static_cast<QWheelEvent*>(event), [this](int steps) { Zoom(steps); }))
+        return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace ovlanta

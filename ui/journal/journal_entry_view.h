@@ -1,7 +1,7 @@
 #pragma once
 // One journal entry opened: its cards on a small table, the question and the
 // notes (edited in place and kept without a save step), and the reading in a
-// view whose size Ctrl+plus, Ctrl+minus and Ctrl+0 change. Each edit is
+// view whose size Ctrl+plus, Ctrl+minus, Ctrl+0 and Ctrl+wheel change. Each edit is
 // written at the revision the view shows; when another window wrote first,
 // the view shows the newer text and hands what was typed to the clipboard.
 #include <QTimer>
@@ -40,6 +40,9 @@ class JournalEntryView : public QWidget {
     void SetWritable(bool writable);
     void Zoom(int steps);  // 0 back to the normal size
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   signals:
     void QuestionKept(std::int64_t id, const std::string& question);
 
@@ -61,7 +64,6 @@ class JournalEntryView : public QWidget {
     bool questionDirty_ = false;
     bool notesDirty_ = false;
     bool writable_ = true;
-    int zoom_ = 0;
     int basePointSize_ = 10;
 };
 

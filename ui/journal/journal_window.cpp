@@ -28,6 +28,7 @@
 #include "ui/journal/journal_list_model.h"
 #include "ui/journal/journal_menu.h"
 #include "ui/kit/desktop_services.h"
+#include "ui/kit/zoom_keys.h"
 #include "ui/reading/paper_dialogs.h"
 #include "ui/reading/reading_sheet.h"
 
@@ -132,11 +133,10 @@ JournalWindow::JournalWindow(JournalMenu* menu)
     shortcut("deleteKey", {QKeySequence(Qt::Key_Delete)}, [this] {
         if (list_->hasFocus()) DeleteSelected();
     });
-    shortcut("zoomIn",
-             {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
-             [this] { entry_->Zoom(1); });
-    shortcut("zoomOut", {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { entry_->Zoom(-1); });
-    shortcut("zoomReset", {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { entry_->Zoom(0); });
+    const ZoomKeys zoom = AddZoomKeys(this, this, [this](int steps) { entry_->Zoom(steps); });
+    zoom.larger->setObjectName(QStringLiteral("zoomIn"));
+    zoom.smaller->setObjectName(QStringLiteral("zoomOut"));
+    zoom.normal->setObjectName(QStringLiteral("zoomReset"));
     resize(1000, 640);
 }
 

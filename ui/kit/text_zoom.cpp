@@ -1,6 +1,5 @@
 #include "ui/kit/text_zoom.h"
 
-#include <QAction>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPlainTextEdit>
@@ -10,10 +9,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QWheelEvent>
-#include <algorithm>
 #include <cmath>
 
 #include "ui/kit/window_fonts.h"
+#include "ui/kit/zoom_keys.h"
 
 namespace ovlanta {
 
@@ -51,23 +50,17 @@ void FitSeparators(QPlainTextEdit* box) {
     cursor.endEditBlock();
 }
 
+namespace {
+
+// Finer steps where a point is a large part of the size.
+constexpr ZoomScale kTextScale{kSmallestTextPoints, kLargestTextPoints,
+                               [](int points) { return points < 12 ? 1 : 2; }};
+
+}  // namespace
+
 TextZoom::TextZoom(QPlainTextEdit* box, QWidget* keysWindow)
     : QObject(box), box_(box), viewport_(box->viewport()), normal_(box->font().pointSize()) {
-    auto key = [keysWindow](const QList<QKeySequence>& keys, auto slot, QObject* owner) {
-        auto* action = new QAction(keysWindow);
-        action->setShortcuts(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        keysWindow->addAction(action);
-        QObject::connect(action, &QAction::triggered, owner, slot);
-    };
-    // Ctrl+= too: on most layouts "+" needs Shift.
-    key(
-        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
-        [this] { Larger(); }, this);
-    key(
-        {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { Smaller(); }, this);
-    key(
-        {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { Normal(); }, this);
+    AddZoomKeys(keysWindow, this, [this](int steps) { Zoom(steps); });
     viewport_->installEventFilter(this);
 }
 
@@ -75,13 +68,12 @@ int TextZoom::PointSize() const {
     return box_->font().pointSize();
 }
 
-int TextZoom::Step() const {
-    // Finer steps where a point is a large part of the size.
-    return PointSize() < 12 ? 1 : 2;
+void TextZoom::Zoom(int steps) {
+    SetPointSize(steps == 0 ? normal_ : ZoomStepped(PointSize(), steps, kTextScale));
 }
 
 void TextZoom::SetPointSize(int points) {
-    points = std::clamp(points, kSmallestTextPoints, kLargestTextPoints);
+    points = ZoomClamped(points, kTextScale);
     if (points == PointSize()) return;
     QFont font = box_->font();
     font.setPointSize(points);
@@ -92,13 +84,8 @@ void TextZoom::SetPointSize(int points) {
 
 bool TextZoom::eventFilter(QObject* watched, QEvent* event) {
     if (watched == viewport_ && event->type() == QEvent::Wheel) {
-        auto* wheel = static_cast<QWheelEvent*>(event);
-        if (wheel->modifiers() & Qt::ControlModifier) {
-            const int delta = wheel->angleDelta().y();
-            if (delta > 0) Larger();
-            if (delta < 0) Smaller();
+        if (TakeCtrlWheel(static_cast<QWheelEvent*>(event), [this](int steps) { Zoom(steps); }))
             return true;
-        }
     }
     // The viewport's own resize: the box's comes before the viewport has its new width.
     if (watched == viewport_ && event->type() == QEvent::Resize) FitSeparators(box_);

@@ -29,9 +29,11 @@ class TextZoom : public QObject {
     int PointSize() const;
     // Clamped to the bounds above; refits the separators.
     void SetPointSize(int points);
-    void Larger() { SetPointSize(PointSize() + Step()); }
-    void Smaller() { SetPointSize(PointSize() - Step()); }
-    void Normal() { SetPointSize(normal_); }
+    // steps up when positive, down when negative; 0 back to the normal size.
+    void Zoom(int steps);
+    void Larger() { Zoom(1); }
+    void Smaller() { Zoom(-1); }
+    void Normal() { Zoom(0); }
   signals:
     void Changed(int points);
 
@@ -39,7 +41,6 @@ class TextZoom : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    int Step() const;
     QPlainTextEdit* box_;
     // Kept, not asked of box_: the filter still sees the viewport's events while
     // the box is half destroyed, when box_ is no longer a scroll area.

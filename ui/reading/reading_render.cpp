@@ -21,6 +21,11 @@ void AppendLine(QStringList& out, QStringView line) {
     out << line.toString();
 }
 
+// The length of the rule line starts with, 0 when it starts with none.
+qsizetype SeparatorAt(QStringView line) {
+    return line.startsWith(kSeparatorLine) ? kSeparatorLine.size() : 0;
+}
+
 }  // namespace
 
 QStringList ReadingLines(std::string_view reading) {
@@ -43,14 +48,27 @@ QString GuardedText(const QString& text) {
     return out.join(QLatin1Char('\n'));
 }
 
+QString SeparatorsApart(const QString& text) {
+    QStringList out;
+    for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        const qsizetype rule = SeparatorAt(line);
+        if (rule > 0 && line.size() > rule) {
+            out << line.first(rule).toString() << line.sliced(rule).toString();
+        } else {
+            out << line.toString();
+        }
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
 std::vector<ReadingSection> ReadingSections(std::string_view reading) {
     std::vector<ReadingSection> sections;
     if (reading.empty()) return sections;
     sections.emplace_back();
     bool titled = false;
     for (QString line : ReadingLines(reading)) {
-        if (line.startsWith(kSeparatorLine)) {
-            line.remove(0, kSeparatorLine.size());
+        if (const qsizetype rule = SeparatorAt(line); rule > 0) {
+            line.remove(0, rule);
             sections.emplace_back();
             titled = false;
         }

@@ -22,6 +22,10 @@ QStringList ReadingLines(std::string_view reading);
 // with its long lines cut as ReadingLines cuts them.
 QString GuardedText(const QString& text);
 
+// text (line breaks between its lines) with every rule between two entries
+// on a line of its own: the engine glues the next entry's title to it.
+QString SeparatorsApart(const QString& text);
+
 // One entry of the reading: its title and the lines under it.
 struct ReadingSection {
     QString title;

@@ -3,12 +3,14 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "ui/kit/app_identity.h"
 #include "ui/kit/text_zoom.h"
 #include "ui/kit/window_fonts.h"
+#include "ui/reading/reading_render.h"
 
 namespace ovlanta {
 
@@ -36,15 +38,19 @@ ReadingWindow::ReadingWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 void ReadingWindow::ShowText(const QString& text) {
-    text_->setPlainText(text);
+    text_->setPlainText(SeparatorsApart(text));
     FitSeparators(text_);
     text_->moveCursor(QTextCursor::Start);
 }
 
 void ReadingWindow::Prepend(const QString& front) {
+    // The front's last line joins the first shown; the rule it may end in
+    // gets a line of its own, and only the front goes in.
+    const QString first = text_->document()->firstBlock().text();
+    const QString joined = SeparatorsApart(front + first);
     QTextCursor top(text_->document());
     top.beginEditBlock();
-    top.insertText(front);
+    top.insertText(joined.chopped(first.size()));
     FitSeparators(text_);
     top.endEditBlock();
     text_->moveCursor(QTextCursor::Start);

@@ -1,7 +1,8 @@
 #pragma once
 // The current reading in a window of its own: resizable, in comfortable type,
 // with the same text size keys as the memo, following every draw. It shows
-// what the main window's memo shows and keeps nothing on disk.
+// what the main window's memo shows, each rule between two entries on a line
+// of its own, and keeps nothing on disk.
 #include <QWidget>
 
 class QPlainTextEdit;
@@ -21,7 +22,7 @@ class ReadingWindow : public QWidget {
     QPlainTextEdit* Text() const { return text_; }
     TextZoom* Zoom() const { return zoom_; }
 
-    // The whole reading as the memo shows it.
+    // The whole reading as the memo shows it, its rules apart.
     void ShowText(const QString& text);
     // Text put in front of the reading, as the memo got it.
     void Prepend(const QString& front);
