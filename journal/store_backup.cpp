@@ -12,30 +12,9 @@
 #include "journal/backup_format.h"
 #include "journal/entry_rules.h"
 #include "journal/store_impl.h"
+#include "media/file_bytes.h"
 
 namespace ovlanta::journal {
-namespace {
-
-bool WriteAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-std::string Folder(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
 
 Status Store::ExportBackup(const std::string& path, const BackupControl& control) const {
     struct stat st {};
@@ -44,13 +23,12 @@ Status Store::ExportBackup(const std::string& path, const BackupControl& control
     // Written under a temporary name and renamed over path when whole: an
     // older backup there is never left half-replaced, and a cancelled or
     // failed export leaves nothing behind.
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return ErrnoFailure(errno, path);
-    fchmod(fd, 0600);
+    SafeFile file(path);
+    if (file.Error() != 0) return ErrnoFailure(file.Error(), path);
     Failure failure;
     const auto writeOrFail = [&](const std::string& data) {
-        if (failure.kind == Fault::None && !WriteAll(fd, data)) failure = ErrnoFailure(errno, path);
+        if (failure.kind == Fault::None && !file.Write(data))
+            failure = ErrnoFailure(file.Error(), path);
     };
     const auto cancelled = [&] {
         return control.cancel != nullptr && control.cancel->load(std::memory_order_relaxed);
@@ -89,20 +67,9 @@ Status Store::ExportBackup(const std::string& path, const BackupControl& control
             return Failure{Fault::Io, path, "out of memory"};
         }
     });
-    if (read && fsync(fd) != 0) read = ErrnoFailure(errno, path);
-    close(fd);
     if (read && cancelled()) read = Failure{Fault::Cancelled, path, "cancelled"};
-    if (read && rename(temp.c_str(), path.c_str()) != 0) read = ErrnoFailure(errno, path);
-    if (!read) {
-        unlink(temp.c_str());
-        return read;
-    }
-    const int dir = open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return {};
+    if (read && !file.Commit()) read = ErrnoFailure(file.Error(), path);
+    return read;
 }
 
 Result<std::int64_t> Store::ImportBackup(const std::string& path, const BackupControl& control) {

@@ -15,16 +15,10 @@
 #include "journal/entry_rules.h"
 #include "journal/schema.h"
 #include "journal/store_impl.h"
+#include "media/file_bytes.h"
 
 namespace ovlanta::journal {
 namespace {
-
-std::string Folder(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
 
 // mkdir -p for the folder the journal goes in.
 Status MakeFolders(const std::string& folder) {
@@ -34,22 +28,12 @@ Status MakeFolders(const std::string& folder) {
         return {};
     }
     if (errno != ENOENT) return ErrnoFailure(errno, folder);
-    const std::string parent = Folder(folder);
+    const std::string parent = FolderOf(folder);
     if (parent != folder) {
         Status made = MakeFolders(parent);
         if (!made) return made;
     }
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return ErrnoFailure(errno, folder);
-    return {};
-}
-
-Status SyncPath(const std::string& path, int flags) {
-    const int fd = open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return ErrnoFailure(errno, path);
-    const int rc = fsync(fd);
-    const int err = errno;
-    close(fd);
-    if (rc != 0) return ErrnoFailure(err, path);
     return {};
 }
 
@@ -98,19 +82,19 @@ Status CheckHeader(const std::string& path, off_t size) {
 // place, so that the journal's name never stands for a half-made file. If
 // another program made one first, theirs is kept.
 Status CreateJournal(const std::string& path) {
-    const std::string temp = path + ".new-" + NewUid().substr(0, 12);
-    const auto removeTemp = [&] {
-        unlink(temp.c_str());
+    // The file is made here rather than by SQLite: when SQLite cannot create
+    // it, it retries read-only and the reason (a read-only folder or disk)
+    // is lost under "no such file".
+    SafeFile file(path, 0600, SafeFile::Existing::Keep);
+    if (file.Error() != 0) return ErrnoFailure(file.Error(), path);
+    const std::string& temp = file.TempPath();
+    // SQLite's own files beside the temporary; the file itself goes with
+    // the writer.
+    const auto removeLogs = [&] {
         unlink((temp + "-wal").c_str());
         unlink((temp + "-shm").c_str());
         unlink((temp + "-journal").c_str());
     };
-    // The file is made here rather than by SQLite: when SQLite cannot create
-    // it, it retries read-only and the reason (a read-only folder or disk)
-    // is lost under "no such file".
-    const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return ErrnoFailure(errno, path);
-    close(fd);
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(temp.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     DbHandle db(raw);
@@ -121,22 +105,13 @@ Status CreateJournal(const std::string& path) {
     if (rc != SQLITE_OK) {
         Failure failure = FailureOf(db.get(), rc, path);
         db.reset();
-        removeTemp();
+        removeLogs();
         return failure;
     }
     db.reset();  // the last connection's close checkpoints the log into the file
-    Status synced = SyncPath(temp, O_RDONLY);
-    if (!synced) {
-        removeTemp();
-        return Failure{synced.failure().kind, path, synced.failure().detail};
-    }
-    if (link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST) {
-        Failure failure = ErrnoFailure(errno, path);
-        removeTemp();
-        return failure;
-    }
-    removeTemp();
-    return SyncPath(Folder(path), O_RDONLY | O_DIRECTORY);
+    removeLogs();
+    if (!file.Commit() && file.Error() != EEXIST) return ErrnoFailure(file.Error(), path);
+    return {};
 }
 
 int ReadPragma(sqlite3* db, const char* sql, std::int64_t& value) {
@@ -194,9 +169,9 @@ Status CheckFiles(const std::string& path) {
         // A link to a file in the same folder (a renamed journal) is the
         // journal; anything elsewhere is not ours to write.
         char* target = realpath(path.c_str(), nullptr);
-        char* folder = realpath(Folder(path).c_str(), nullptr);
+        char* folder = realpath(FolderOf(path).c_str(), nullptr);
         const bool inside =
-            target != nullptr && folder != nullptr && Folder(target) == std::string(folder);
+            target != nullptr && folder != nullptr && FolderOf(target) == std::string(folder);
         std::free(target);
         std::free(folder);
         if (!inside) return Failure{Fault::NotAFile, path, "a symbolic link out of its folder"};
@@ -213,7 +188,7 @@ Status CheckFiles(const std::string& path) {
 // True when this process may write the journal and make files beside it.
 // access() also answers EROFS for root, whom permission bits do not stop.
 bool Writable(const std::string& path) {
-    return access(path.c_str(), W_OK) == 0 && access(Folder(path).c_str(), W_OK) == 0;
+    return access(path.c_str(), W_OK) == 0 && access(FolderOf(path).c_str(), W_OK) == 0;
 }
 
 // "file:" URI for path, with every byte that could end or change it escaped.
@@ -269,7 +244,7 @@ Result<Store> Store::Open(const std::string& path, bool create, const Options& o
         const int err = errno;
         if (err != ENOENT) return ErrnoFailure(err, path);
         if (!create) return Failure{Fault::NoJournal, path, "no journal yet"};
-        Status made = MakeFolders(Folder(path));
+        Status made = MakeFolders(FolderOf(path));
         if (made) made = CreateJournal(path);
         if (!made) return made.failure();
         if (stat(path.c_str(), &st) != 0) return ErrnoFailure(errno, path);

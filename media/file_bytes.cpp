@@ -6,7 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <random>
+#include <utility>
 
 namespace ovlanta {
 namespace {
@@ -176,13 +177,99 @@ bool ReadRegularFileUntil(const std::string& path, std::size_t maxBytes,
     return true;
 }
 
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+namespace {
+
+// Six random letters and digits, as mkstemp would pick, which cannot take a
+// mode of its own.
+std::string TempSuffix() {
+    static constexpr char kChars[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
+    std::string suffix = ".";
+    for (int i = 0; i < 6; ++i) suffix += kChars[pick(random)];
+    return suffix;
+}
+
+// 0, or the errno of the open or the fsync.
+int SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
+}  // namespace
+
+SafeFile::SafeFile(std::string target, mode_t mode, Existing existing)
+    : target_(std::move(target)), existing_(existing) {
+    // A few tries, in case another writer drew the same name.
+    for (int tries = 0; tries < 100; ++tries) {
+        temp_ = target_ + TempSuffix();
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd_ >= 0 || errno != EEXIST) break;
+    }
+    if (fd_ < 0) {
+        Fail(errno);
+        temp_.clear();
+    }
+}
+
+SafeFile::~SafeFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!placed_ && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+bool SafeFile::Fail(int error) {
+    if (error_ == 0) error_ = error;
+    return false;
+}
+
+bool SafeFile::Write(std::string_view bytes) {
+    if (error_ != 0 || fd_ < 0) return Fail(EBADF);
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Fail(errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool SafeFile::Commit() {
+    if (error_ != 0 || fd_ < 0) return Fail(EBADF);
+    const int synced = ::fsync(fd_) == 0 ? 0 : errno;
+    // close() may be the first to report a failed write-back (on NFS).
+    const int closed = ::close(fd_) == 0 ? 0 : errno;
+    fd_ = -1;
+    if (synced != 0) return Fail(synced);
+    if (closed != 0) return Fail(closed);
+    if (existing_ == Existing::Replace) {
+        if (::rename(temp_.c_str(), target_.c_str()) != 0) return Fail(errno);
+        placed_ = true;
+    } else {
+        // link() refuses an existing name where rename() would replace it.
+        if (::link(temp_.c_str(), target_.c_str()) != 0) return Fail(errno);
+        // The target holds the file now; the temporary's name goes either way.
+        ::unlink(temp_.c_str());
+        placed_ = true;
+    }
+    const int folder = SyncFolder(FolderOf(target_));
+    return folder == 0 || Fail(folder);
+}
+
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return static_cast<bool>(file);
+    SafeFile file(path, 0666);
+    return file.Write({reinterpret_cast<const char*>(bytes.data()), bytes.size()}) && file.Commit();
 }
 
 }  // namespace ovlanta
