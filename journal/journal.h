@@ -192,8 +192,7 @@ class Store {
     // One field of an entry at the given revision; returns the new revision.
     Result<std::int64_t> SetQuestion(std::int64_t id, std::int64_t revision,
                                      const std::string& text);
-    Result<std::int64_t> SetNotes(std::int64_t id, std::int64_t revision,
-                                  const std::string& text);
+    Result<std::int64_t> SetNotes(std::int64_t id, std::int64_t revision, const std::string& text);
     // Removes the entries in one transaction; ids not in the journal are ignored.
     Status Remove(const std::vector<std::int64_t>& ids);
 

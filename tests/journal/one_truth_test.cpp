@@ -196,9 +196,9 @@ TEST_F(OneTruthTest, AnythingButARegularFileBesideTheJournalIsRefusedAtOnce) {
         const char* kind;
     };
     const Row rows[] = {
-        {"", "fifo"},        {"-journal", "fifo"},   {"-wal", "fifo"},   {"-shm", "fifo"},
-        {"-journal", "socket"}, {"", "socket"},      {"-wal", "outside"}, {"", "outside"},
-        {"-shm", "device"},  {"-journal", "folder"},
+        {"", "fifo"},           {"-journal", "fifo"},   {"-wal", "fifo"},    {"-shm", "fifo"},
+        {"-journal", "socket"}, {"", "socket"},         {"-wal", "outside"}, {"", "outside"},
+        {"-shm", "device"},     {"-journal", "folder"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.kind) + " as journal" + row.suffix);
