@@ -38,6 +38,10 @@ struct Store::Impl {
     void Notify();
     // The entry columns this file has (kEntryColumns of its version).
     std::string EntrySelect(const char* tail) const;
+    // Runs body between begin and COMMIT; body returns a Failure whose kind
+    // is None on success. A failure, or anything body throws, rolls it back.
+    template <typename Body>
+    Status InTransaction(const char* begin, Body body);
     // Runs body inside BEGIN IMMEDIATE ... COMMIT; body returns a Failure
     // whose kind is None on success. Any failure rolls the whole write back.
     template <typename Body>
@@ -50,20 +54,15 @@ struct Store::Impl {
 };
 
 template <typename Body>
-Status Store::Impl::Write(Body body) {
-    if (readOnly)
-        return Failure{readOnlyWhy, path,
-                       readOnlyWhy == Fault::TooNew ? "written by a newer version"
-                                                    : "the journal cannot be written"};
-    if (damaged) return Failure{Fault::Damaged, path, "the file was found damaged"};
-    int rc = Exec(db.get(), "BEGIN IMMEDIATE");
+Status Store::Impl::InTransaction(const char* begin, Body body) {
+    int rc = Exec(db.get(), begin);
     if (rc != SQLITE_OK) return Fail(rc);
     Failure failure;
     try {
         failure = body();
     } catch (...) {
         // Out of memory in the middle: the transaction goes, so the next
-        // write does not meet it still open.
+        // one does not meet it still open.
         Exec(db.get(), "ROLLBACK");
         throw;
     }
@@ -79,26 +78,18 @@ Status Store::Impl::Write(Body body) {
 }
 
 template <typename Body>
+Status Store::Impl::Write(Body body) {
+    if (readOnly)
+        return Failure{readOnlyWhy, path,
+                       readOnlyWhy == Fault::TooNew ? "written by a newer version"
+                                                    : "the journal cannot be written"};
+    if (damaged) return Failure{Fault::Damaged, path, "the file was found damaged"};
+    return InTransaction("BEGIN IMMEDIATE", body);
+}
+
+template <typename Body>
 Status Store::Impl::Read(Body body) const {
-    auto* self = const_cast<Impl*>(this);
-    int rc = Exec(db.get(), "BEGIN");
-    if (rc != SQLITE_OK) return self->Fail(rc);
-    Failure failure;
-    try {
-        failure = body();
-    } catch (...) {
-        Exec(db.get(), "ROLLBACK");
-        throw;
-    }
-    if (failure.kind == Fault::None) {
-        rc = Exec(db.get(), "COMMIT");
-        if (rc != SQLITE_OK) failure = self->Fail(rc);
-    }
-    if (failure.kind != Fault::None) {
-        if (sqlite3_get_autocommit(db.get()) == 0) Exec(db.get(), "ROLLBACK");
-        return failure;
-    }
-    return {};
+    return const_cast<Impl*>(this)->InTransaction("BEGIN", body);
 }
 
 // Writes an entry: its rows, cards and search terms (a new one gets its

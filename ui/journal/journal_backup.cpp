@@ -149,6 +149,23 @@ class BackupRun : public QObject {
     std::thread thread_;
 };
 
+namespace {
+
+// The worker opens a connection of its own: a Store is used from one thread
+// at a time, and the window's stays with the window.
+template <typename Work>
+BackupRun::Outcome OnOwnConnection(const std::string& journalPath, Work work) {
+    BackupRun::Outcome outcome;
+    journal::Result<journal::Store> store = journal::Store::Open(journalPath, false);
+    if (!store)
+        outcome.failure = store.failure();
+    else
+        work(*store, outcome);
+    return outcome;
+}
+
+}  // namespace
+
 void JournalWindow::StopBackup() {
     delete backup_;
     backup_ = nullptr;
@@ -165,22 +182,16 @@ void JournalWindow::ExportBackup() {
     }
     const QString path = AskFile(this, true);
     if (path.isEmpty()) return;
-    // The thread opens a connection of its own: a Store is used from one
-    // thread at a time, and the window's stays with the window.
     const std::string journalPath = store_->Path();
     const std::string file = path.toStdString();
     backup_ = new BackupRun(
         this, QStringLiteral("Экспорт"),
         [journalPath, file](const journal::BackupControl& control) {
-            BackupRun::Outcome outcome;
-            journal::Result<journal::Store> store = journal::Store::Open(journalPath, false);
-            if (!store) {
-                outcome.failure = store.failure();
-                return outcome;
-            }
-            const journal::Status written = store->ExportBackup(file, control);
-            if (!written) outcome.failure = written.failure();
-            return outcome;
+            return OnOwnConnection(
+                journalPath, [&](journal::Store& store, BackupRun::Outcome& out) {
+                    const journal::Status written = store.ExportBackup(file, control);
+                    if (!written) out.failure = written.failure();
+                });
         },
         [this](BackupRun::Outcome outcome) {
             backup_ = nullptr;
@@ -205,18 +216,14 @@ void JournalWindow::ImportBackup() {
     backup_ = new BackupRun(
         this, QStringLiteral("Импорт"),
         [journalPath, file](const journal::BackupControl& control) {
-            BackupRun::Outcome outcome;
-            journal::Result<journal::Store> store = journal::Store::Open(journalPath, false);
-            if (!store) {
-                outcome.failure = store.failure();
-                return outcome;
-            }
-            const journal::Result<std::int64_t> added = store->ImportBackup(file, control);
-            if (added)
-                outcome.added = *added;
-            else
-                outcome.failure = added.failure();
-            return outcome;
+            return OnOwnConnection(
+                journalPath, [&](journal::Store& store, BackupRun::Outcome& out) {
+                    const journal::Result<std::int64_t> added = store.ImportBackup(file, control);
+                    if (added)
+                        out.added = *added;
+                    else
+                        out.failure = added.failure();
+                });
         },
         [this, path](BackupRun::Outcome outcome) {
             backup_ = nullptr;
