@@ -21,7 +21,7 @@
 #include <memory>
 
 #include "tests/harness/window_harness.h"
-#include "tests/help/chm_fixture.h"
+#include "tests/ui/help/chm_fixture.h"
 #include "ui/help/help_window.h"
 
 using namespace ovlanta;

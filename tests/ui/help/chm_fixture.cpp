@@ -1,4 +1,4 @@
-#include "tests/help/chm_fixture.h"
+#include "tests/ui/help/chm_fixture.h"
 
 #include <QBuffer>
 #include <QDir>

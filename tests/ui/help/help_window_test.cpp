@@ -26,7 +26,7 @@
 #include "media/chm_contents.h"
 #include "media/chm_file.h"
 #include "tests/harness/window_harness.h"
-#include "tests/help/chm_fixture.h"
+#include "tests/ui/help/chm_fixture.h"
 #include "tests/ui/test_deck.h"
 
 using namespace ovlanta;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tests/harness/window_harness.h"
-#include "tests/help/chm_fixture.h"
+#include "tests/ui/help/chm_fixture.h"
 #include "tests/ui/test_deck.h"
 #include "ui/help/help_processes.h"
 
