@@ -14,6 +14,14 @@ std::int64_t Now() {
     return static_cast<std::int64_t>(std::time(nullptr));
 }
 
+// A write named the revision it was made from, and the journal holds another.
+Failure StaleFailure(const std::string& path, std::int64_t id, std::int64_t held,
+                     std::int64_t named) {
+    return {Fault::Stale, path,
+            "entry " + std::to_string(id) + " is at revision " + std::to_string(held) + ", not " +
+                std::to_string(named)};
+}
+
 std::vector<int> CardNumbers(const std::vector<Card>& cards) {
     std::vector<int> numbers;
     numbers.reserve(cards.size());
@@ -211,10 +219,7 @@ Status SaveIn(Store::Impl& impl, sqlite3* db, Entry& entry) {
         }
         if (!storedUid.empty()) {
             if (entry.revision != storedRevision)
-                return Failure{Fault::Stale, impl.path,
-                               "entry " + std::to_string(entry.id) + " is at revision " +
-                                   std::to_string(storedRevision) + ", not " +
-                                   std::to_string(entry.revision)};
+                return StaleFailure(impl.path, entry.id, storedRevision, entry.revision);
             entry.uid = storedUid;  // an entry keeps the uid it was made with
             entry.revision = storedRevision + 1;
         } else {
@@ -249,10 +254,7 @@ Result<std::int64_t> SetText(Store::Impl& impl, std::int64_t id, std::int64_t re
             return Failure{Fault::NoEntry, impl.path, "no entry " + std::to_string(id)};
         if (rc != SQLITE_ROW) return impl.Fail(rc);
         if (find.integer(0) != revision)
-            return Failure{Fault::Stale, impl.path,
-                           "entry " + std::to_string(id) + " is at revision " +
-                               std::to_string(find.integer(0)) + ", not " +
-                               std::to_string(revision)};
+            return StaleFailure(impl.path, id, find.integer(0), revision);
         rc = IndexRemove(db, id);
         if (rc == SQLITE_OK) {
             Stmt text(db, std::string("UPDATE ") + (inBody ? "entry_body" : "entry") + " SET " +

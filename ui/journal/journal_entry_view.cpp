@@ -1,13 +1,12 @@
 #include "ui/journal/journal_entry_view.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "ui/journal/journal_faults.h"
 #include "ui/journal/journal_menu.h"
 #include "ui/kit/zoom_keys.h"
 #include "ui/reading/reading_sheet.h"
@@ -120,15 +119,12 @@ void JournalEntryView::Conflict() {
     if (notesDirty_) typed << notes_->toPlainText();
     questionDirty_ = notesDirty_ = false;
     pause_.stop();
-    if (!typed.isEmpty()) QGuiApplication::clipboard()->setText(typed.join(QStringLiteral("\n")));
+    conflict_->setText(KeepTypedAfterStale(typed));
     std::optional<journal::Entry> now = load_(entry_->id);
     if (now) {
         entry_ = std::move(now);
         Fill();
     }
-    conflict_->setText(QStringLiteral(
-        "Запись изменена в другом окне; показан новый текст. Набранное здесь — в буфере "
-        "обмена (Ctrl+V)."));
     conflict_->setAccessibleName(conflict_->text());
     conflict_->show();
 }

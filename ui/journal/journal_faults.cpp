@@ -1,5 +1,8 @@
 #include "ui/journal/journal_faults.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include "ui/kit/app_info.h"
 #include "ui/kit/desktop_services.h"
 #include "ui/kit/message_box.h"
@@ -77,6 +80,12 @@ QString FaultText(const journal::Failure& failure) {
     }
     return QStringLiteral("Ошибка чтения или записи дневника «%1»: %2.")
         .arg(file, QString::fromStdString(failure.detail));
+}
+
+QString KeepTypedAfterStale(const QStringList& typed) {
+    if (!typed.isEmpty()) QGuiApplication::clipboard()->setText(typed.join(QLatin1Char('\n')));
+    return FaultText({journal::Fault::Stale, {}, {}}) +
+           QStringLiteral(" Набранное — в буфере обмена (Ctrl+V).");
 }
 
 void ReportJournalFault(DesktopServices& desktop, QWidget* parent,

@@ -1,11 +1,9 @@
 #include "ui/journal/journal_menu.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QTextDocument>
 #include <QTimeZone>
@@ -230,14 +228,12 @@ bool JournalMenu::SaveReading() {
         // here instead, and what was typed is one paste away.
         auto now = store_->Load(entry.id);
         if (!now) return FaultText(now.failure());
-        QGuiApplication::clipboard()->setText(question + QStringLiteral("\n") + notes);
+        const QString told = KeepTypedAfterStale({question, notes});
         entry.question = now->question;
         entry.notes = now->notes;
         entry.revision = now->revision;
         shown->SetTexts(QString::fromStdString(now->question), QString::fromStdString(now->notes));
-        return QStringLiteral(
-            "Запись изменена в другом окне; показан новый текст. Набранное вами — в буфере "
-            "обмена (Ctrl+V).");
+        return told;
     };
     SaveDialog dialog(
         QString::fromStdString(entry.question), QString::fromStdString(entry.notes), entry.id != 0,
