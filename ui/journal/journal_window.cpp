@@ -19,6 +19,7 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "deckformat/card_files.h"
 #include "engine/spread.h"
@@ -299,10 +300,12 @@ journal::Result<std::int64_t> JournalWindow::Write(std::int64_t id, std::int64_t
     // A stale write is the view's to show; it knows what was typed.
     if (!kept && kept.failure().kind != journal::Fault::Stale)
         ReportJournalFault(menu_->Desktop(), this, kept.failure());
+    if (kept) shownOwnChange_ = true;  // the view holds the text, the list its question
     return kept;
 }
 
 void JournalWindow::JournalChanged() {
+    if (std::exchange(shownOwnChange_, false)) return;
     Refresh();
     entry_->Reload();
 }
@@ -337,10 +340,13 @@ void JournalWindow::DeleteSelected() {
     // The store keeps them out of every list until the window closes.
     store_->MarkDeleted(std::move(ids));
     Refresh();
+    shownOwnChange_ = true;
 }
 
 void JournalWindow::UndoDelete() {
-    if (store_ && store_->UndoDelete()) Refresh();
+    if (!store_ || !store_->UndoDelete()) return;
+    Refresh();
+    shownOwnChange_ = true;
 }
 
 void JournalWindow::Purge() {

@@ -87,6 +87,10 @@ class JournalWindow : public QWidget {
     CardChart* chart_ = nullptr;
     QPushButton* remove_ = nullptr;
     QPushButton* restore_ = nullptr;
+    // This window made the change the journal is about to tell of, and
+    // already shows it: rereading a long list after every pause in typing
+    // would hold the window.
+    bool shownOwnChange_ = false;
     BackupRun* backup_ = nullptr;  // a child while one runs
 };
 
