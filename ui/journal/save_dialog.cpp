@@ -43,16 +43,12 @@ SaveDialog::SaveDialog(const QString& question, const QString& notes, bool updat
         buttons->addButton(QStringLiteral("Сохранить"), QDialogButtonBox::AcceptRole);
     saveButton->setObjectName(QStringLiteral("save"));
     saveButton->setDefault(true);
-    other_ = buttons->addButton(QStringLiteral("&Другой файл…"), QDialogButtonBox::ActionRole);
-    other_->setObjectName(QStringLiteral("otherJournal"));
-    other_->setAutoDefault(false);
-    other_->hide();
     buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole)
         ->setObjectName(QStringLiteral("cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(other_, &QPushButton::clicked, this, &SaveDialog::ChooseOtherJournal);
     layout->addWidget(buttons);
+    buttons_ = buttons;
     resize(420, 300);
 }
 
@@ -83,7 +79,14 @@ void SaveDialog::accept() {
     fault_->setText(fault);
     fault_->setAccessibleName(fault);
     fault_->show();
-    if (otherJournal_) other_->show();
+    if (otherJournal_ && !other_) {
+        // Added only now: the button box shows every button it lays out,
+        // and another file is no choice to offer before a save has failed.
+        other_ = buttons_->addButton(QStringLiteral("&Другой файл…"), QDialogButtonBox::ActionRole);
+        other_->setObjectName(QStringLiteral("otherJournal"));
+        other_->setAutoDefault(false);
+        connect(other_, &QPushButton::clicked, this, &SaveDialog::ChooseOtherJournal);
+    }
 }
 
 void SaveDialog::ChooseOtherJournal() {

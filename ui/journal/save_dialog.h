@@ -9,6 +9,7 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QDialogButtonBox;
 class QPushButton;
 
 namespace ovlanta {
@@ -42,7 +43,8 @@ class SaveDialog : public QDialog {
     QLineEdit* question_ = nullptr;
     QPlainTextEdit* notes_ = nullptr;
     QLabel* fault_ = nullptr;
-    QPushButton* other_ = nullptr;
+    QDialogButtonBox* buttons_ = nullptr;
+    QPushButton* other_ = nullptr;  // once a save has failed
 };
 
 }  // namespace ovlanta

@@ -258,6 +258,8 @@ void SaveQuitTest::failedSaveStaysInItsDialog() {
     const QString notes = QStringLiteral("строка 1\nстрока 2");
     bool done = false;
     OnNextModal([&](QWidget* dialog) {
+        const auto* early = dialog->findChild<QPushButton*>(QStringLiteral("otherJournal"));
+        QVERIFY2(!early || !early->isVisible(), "offered only once a save failed");
         FillAndSave(dialog, question, notes);
         // Still up, everything typed kept, the reason said inside.
         QVERIFY(dialog->isVisible());
