@@ -93,7 +93,9 @@ void FakeDesktop::ShowHelpViewer(const QString& path, QWidget* owner) {
     }
     HelpWindow* window = FindHelpWindow(path);
     if (!window) {
-        window = HelpWindow::Create(path, *this);
+        // Over the owner, as the viewer process is told to open.
+        window = HelpWindow::Create(
+            path, *this, owner ? std::optional(PlaceOf(*owner->window())) : std::nullopt);
         if (!window) return;  // missing or unreadable: no message
         HelpWindows().insert(HelpKey(path), window);
         // Top-level, as the viewer's own window is; it goes with its owner.

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/kit/window_place.h"
+
 namespace ovlanta {
 
 SaveDialog::SaveDialog(const QString& question, const QString& notes, bool update,
@@ -54,6 +56,7 @@ SaveDialog::SaveDialog(const QString& question, const QString& notes, bool updat
     connect(other_, &QPushButton::clicked, this, &SaveDialog::ChooseOtherJournal);
     layout->addWidget(buttons);
     resize(420, 300);
+    KeepWindowPlace(this, QStringLiteral("save"));
 }
 
 QString SaveDialog::Question() const {
