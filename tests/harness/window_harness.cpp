@@ -2,9 +2,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <stdexcept>
@@ -12,6 +15,23 @@
 #include <utility>
 
 namespace ovlanta::test {
+namespace {
+
+// The window tests never write into the user's own settings: the windows'
+// places (and Qt's file dialogs' state) go to a folder of this run, set
+// before main so that every window and child process sees it. A suite that
+// watches a config folder of its own sets it again in main.
+struct PrivateConfigHome {
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/ovlanta_config.XXXXXX")};
+    PrivateConfigHome() {
+        // Where nothing can be written, should no folder be made.
+        qputenv("XDG_CONFIG_HOME",
+                dir.isValid() ? QFile::encodeName(dir.path()) : QByteArray("/dev/null/config"));
+    }
+};
+const PrivateConfigHome privateConfigHome;
+
+}  // namespace
 
 QPointer<QMessageBox> FakeDesktop::ShowMessage(const MessageBoxRequest& request) {
     SeenBox box;
@@ -73,7 +93,9 @@ void FakeDesktop::ShowHelpViewer(const QString& path, QWidget* owner) {
     }
     HelpWindow* window = FindHelpWindow(path);
     if (!window) {
-        window = HelpWindow::Create(path, *this);
+        // Over the owner, as the viewer process is told to open.
+        window = HelpWindow::Create(
+            path, *this, owner ? std::optional(PlaceOf(*owner->window())) : std::nullopt);
         if (!window) return;  // missing or unreadable: no message
         HelpWindows().insert(HelpKey(path), window);
         // Top-level, as the viewer's own window is; it goes with its owner.

@@ -159,6 +159,44 @@ TEST_F(AnimateTest, KeyColourShowsTheParentAndTheFlameShowsTheFrame) {
     }
 }
 
+// The largest difference of any channel between two images of one size.
+int LargestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (int shift : {0, 8, 16, 24})
+                largest = std::max(largest,
+                                   std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)));
+        }
+    return largest;
+}
+
+// What the control paints on a device of a device pixel ratio.
+QImage Painted(Animate& animate, qreal ratio) {
+    QImage image(animate.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    animate.render(&image);
+    return image;
+}
+
+TEST_F(AnimateTest, OnAScreenScaledTo200PercentTheFrameIsSmoothNotBlocky) {
+    Animate animate;
+    QString error;
+    ASSERT_TRUE(animate.Open(Write(CandleClip(4)), error)) << error.toStdString();
+    animate.Stop();
+    const QImage oneX = Painted(animate, 1.0);
+    const QImage twoX = Painted(animate, 2.0);
+    ASSERT_EQ(twoX.size(), oneX.size() * 2);
+    // Every pixel of the screen's is the frame's own, scaled smoothly; a
+    // frame blown up pixel by pixel has the flame's edges in steps of two.
+    const QImage smooth = oneX.scaled(twoX.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage blocky = oneX.scaled(twoX.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    ASSERT_GT(LargestDifference(smooth, blocky), 64) << "the clip shows no edge to tell them by";
+    EXPECT_LE(LargestDifference(twoX, smooth), 2);
+}
+
 TEST_F(AnimateTest, UnplayableClipsAreRefusedAndNothingIsShown) {
     Animate animate;
     QString error;

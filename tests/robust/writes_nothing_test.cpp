@@ -1,8 +1,9 @@
-// The program keeps nothing between runs: a whole session on the real window
-// (a full spread of 22 draws, Show deck, Reset, spread type changes, About)
-// changes no file in the working directory, the home folder, the config,
-// data and cache folders, the runtime folder or the temp folder. The first
-// snapshot is taken before Qt starts, so whatever Qt itself writes counts too.
+// A session that moves no window keeps nothing between runs: a whole session
+// on the real window (a full spread of 22 draws, Show deck, Reset, spread
+// type changes, About) changes no file in the working directory, the home
+// folder, the config, data and cache folders, the runtime folder or the temp
+// folder. The first snapshot is taken before Qt starts, so whatever Qt itself
+// writes counts too.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -15,6 +15,7 @@
 
 #include "ui/kit/app_info.h"
 #include "ui/kit/desktop_services.h"
+#include "ui/kit/window_place.h"
 
 #ifndef OVLANTA_INSTALL_BINDIR
 #define OVLANTA_INSTALL_BINDIR "/usr/bin"
@@ -52,6 +53,12 @@ QString HelpViewerProgram() {
     return QStringLiteral(OVLANTA_INSTALL_BINDIR "/") + kViewerName;
 }
 
+QStringList HelpViewerArguments(const QString& path, const QWidget* owner) {
+    QStringList arguments{QStringLiteral("--control")};
+    if (owner) arguments << QStringLiteral("--over") << PlaceArgument(PlaceOf(*owner->window()));
+    return arguments << path;
+}
+
 HelpProcesses::HelpProcesses(QString program, DesktopServices& desktop, HelpViewerLimits limits)
     : program_(std::move(program)), desktop_(desktop), limits_(limits) {}
 
@@ -75,7 +82,7 @@ void HelpProcesses::Start(const QString& path, QWidget* owner) {
     viewer.process = process;
     viewer.owner = owner;
     process->setProgram(program_);
-    process->setArguments({QStringLiteral("--control"), path});
+    process->setArguments(HelpViewerArguments(path, owner));
     // The viewer's own warnings still reach the program's terminal.
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
 

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -41,6 +42,10 @@ inline constexpr int kHelpViewerCannotRead = 2;
 // The viewer program: beside the program's own binary, else where the
 // install puts it.
 QString HelpViewerProgram();
+
+// What the viewer of the document at path is started with: it takes the
+// program's messages, and opens over owner's window, on its screen.
+QStringList HelpViewerArguments(const QString& path, const QWidget* owner);
 
 class HelpProcesses : public QObject {
     Q_OBJECT

@@ -1,6 +1,7 @@
 // ovlanta-help: the program's own viewer for a deck's help documents, as a
-// program of its own. The reading program starts it with --control and talks
-// to it over its standard input and output, a line per message:
+// program of its own. The reading program starts it with --control, and
+// --over with the place of its window to open over, and talks to it over its
+// standard input and output, a line per message:
 //   in:  "raise" (show the window on top), "ping" (answered "pong");
 //        end of input closes the viewer.
 //   out: "shown" once the window is on the screen, "pong".
@@ -97,6 +98,11 @@ int main(int argc, char* argv[]) {
         QStringLiteral("control"),
         QStringLiteral("Take messages from the reading program on standard input."));
     parser.addOption(control);
+    const QCommandLineOption over(
+        QStringLiteral("over"),
+        QStringLiteral("Open over the program's window, whose frame and decoration are given."),
+        QStringLiteral("x,y,width,height,left,top,right,bottom"));
+    parser.addOption(over);
     parser.addPositionalArgument(QStringLiteral("document"), QStringLiteral("The .chm file."));
     parser.process(app);
     const QStringList documents = parser.positionalArguments();
@@ -104,8 +110,8 @@ int main(int argc, char* argv[]) {
 
     ovlanta::SystemDesktop desktop;
     // The window deletes itself when closed.
-    const QPointer<ovlanta::HelpWindow> window =
-        ovlanta::HelpWindow::Create(documents.front(), desktop);
+    const QPointer<ovlanta::HelpWindow> window = ovlanta::HelpWindow::Create(
+        documents.front(), desktop, ovlanta::PlaceFromArgument(parser.value(over)));
     if (!window) {
         QTextStream(stderr) << "ovlanta-help: " << documents.front()
                             << ": not a readable help document\n";

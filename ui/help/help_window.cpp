@@ -3,11 +3,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLineEdit>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
@@ -128,11 +126,16 @@ QUrl HelpWindow::ObjectUrl(const QString& local) {
     return url;
 }
 
-HelpWindow* HelpWindow::Create(const QString& path, DesktopServices& desktop) {
+HelpWindow* HelpWindow::Create(const QString& path, DesktopServices& desktop,
+                               std::optional<ParentPlace> over) {
     std::string error;
     auto file = ChmFile::Open(path.toStdString(), error);
     if (!file) return nullptr;
-    return new HelpWindow(std::move(file), path, desktop);
+    auto* window = new HelpWindow(std::move(file), path, desktop);
+    // Each document keeps a place of its own: two open at once do not cover each other.
+    KeepWindowPlace(window, QStringLiteral("help-") + QFileInfo(path).completeBaseName().toLower(),
+                    std::move(over));
+    return window;
 }
 
 HelpWindow::HelpWindow(std::unique_ptr<ChmFile> file, const QString& path, DesktopServices& desktop)
@@ -220,11 +223,8 @@ HelpWindow::HelpWindow(std::unique_ptr<ChmFile> file, const QString& path, Deskt
                     : start.startsWith(kScheme + u':') ? QUrl(start)
                                                        : ObjectUrl(start));
 
-    // A comfortable reading size that still fits small screens.
-    QSize size(900, 640);
-    if (const QScreen* where = QGuiApplication::primaryScreen())
-        size = size.boundedTo(where->availableGeometry().size() * 9 / 10);
-    resize(size);
+    // A comfortable reading size; a smaller screen gets what fits on it.
+    resize(900, 640);
     Page->setFocus();
 }
 

@@ -7,10 +7,12 @@
 #include <QUrl>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "media/chm_file.h"
 #include "ui/help/help_page.h"
+#include "ui/kit/window_place.h"
 
 class QAction;
 class QLineEdit;
@@ -77,8 +79,10 @@ class HelpWindow : public QMainWindow {
 
   public:
     // Null when the file cannot be read as a help document.
-    // Web addresses in its pages go to the desktop's browser.
-    static HelpWindow* Create(const QString& path, DesktopServices& desktop);
+    // Web addresses in its pages go to the desktop's browser. The window
+    // opens over `over`, the window of the program that asked for it.
+    static HelpWindow* Create(const QString& path, DesktopServices& desktop,
+                              std::optional<ParentPlace> over = std::nullopt);
     ~HelpWindow() override;
 
     const QString& DocumentPath() const { return path_; }

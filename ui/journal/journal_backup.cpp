@@ -18,6 +18,7 @@
 #include "ui/kit/app_info.h"
 #include "ui/kit/desktop_services.h"
 #include "ui/kit/message_box.h"
+#include "ui/kit/window_place.h"
 #include "ui/reading/paper_dialogs.h"
 
 namespace ovlanta {
@@ -27,6 +28,7 @@ QString AskFile(QWidget* parent, bool save) {
     QFileDialog dialog(parent, save ? QStringLiteral("Резервная копия дневника")
                                     : QStringLiteral("Восстановить дневник из копии"));
     dialog.setObjectName(QStringLiteral("backupDialog"));
+    KeepWindowPlace(&dialog, dialog.objectName());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

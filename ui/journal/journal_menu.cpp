@@ -18,6 +18,7 @@
 #include "ui/kit/desktop_services.h"
 #include "ui/kit/error_report.h"
 #include "ui/kit/message_box.h"
+#include "ui/kit/window_place.h"
 #include "ui/reading/paper_dialogs.h"
 
 namespace ovlanta {
@@ -155,6 +156,7 @@ journal::Failure JournalMenu::WriteEntry(journal::Entry& entry) {
 QString JournalMenu::ChooseOtherJournal(QWidget* parent) {
     QFileDialog dialog(parent, QStringLiteral("Другой файл дневника"));
     dialog.setObjectName(QStringLiteral("otherJournalDialog"));
+    KeepWindowPlace(&dialog, dialog.objectName());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     // An existing journal is added to, never written over.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -279,7 +281,10 @@ void JournalMenu::KeepEdits() {
 void JournalMenu::OpenJournal() {
     UpdateEnabled();
     if (!JournalItem->isEnabled()) return;
-    if (!window_) window_ = new JournalWindow(this);
+    if (!window_) {
+        window_ = new JournalWindow(this);
+        KeepWindowPlace(window_, QStringLiteral("journal"));
+    }
     window_->Refresh();
     window_->show();
     window_->raise();

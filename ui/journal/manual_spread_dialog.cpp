@@ -10,6 +10,7 @@
 
 #include "deckformat/path_lookup.h"
 #include "ui/kit/picture_loader.h"
+#include "ui/kit/window_place.h"
 
 namespace ovlanta {
 namespace {
@@ -90,6 +91,7 @@ ManualSpreadDialog::ManualSpreadDialog(const std::array<QString, kLastSpreadType
     connect(takeBack_, &QPushButton::clicked, this, &ManualSpreadDialog::TakeBack);
     layout->addWidget(buttons);
     Refresh();
+    KeepWindowPlace(this, QStringLiteral("manualSpread"));
 }
 
 int ManualSpreadDialog::SpreadType() const {

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/kit/window_place.h"
+
 namespace ovlanta {
 
 SaveDialog::SaveDialog(const QString& question, const QString& notes, bool update,
@@ -50,6 +52,7 @@ SaveDialog::SaveDialog(const QString& question, const QString& notes, bool updat
     layout->addWidget(buttons);
     buttons_ = buttons;
     resize(420, 300);
+    KeepWindowPlace(this, QStringLiteral("save"));
 }
 
 QString SaveDialog::Question() const {

@@ -1,9 +1,11 @@
 #include "ui/kit/animate.h"
 
 #include <QFile>
+#include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "deckformat/deck_limits.h"
 #include "deckformat/decode_limits.h"
@@ -26,6 +28,7 @@ Animate::Animate(QWidget* parent) : QWidget(parent) {
 bool Animate::Open(const QString& path, QString& error) {
     Stop();
     frames_.clear();
+    scaled_.clear();
     current_ = 0;
     update();
     AviClip clip;
@@ -73,11 +76,30 @@ void Animate::NextFrame() {
     update();
 }
 
+const QImage& Animate::FrameAt(qreal ratio) {
+    const auto index = static_cast<std::size_t>(current_);
+    if (ratio == 1.0) return frames_[index];
+    if (scaled_.size() != frames_.size() || scaledRatio_ != ratio) {
+        scaled_.clear();
+        for (const QImage& frame : frames_) {
+            QImage fine =
+                frame.scaled(frame.size() * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            fine.setDevicePixelRatio(ratio);
+            scaled_.push_back(std::move(fine));
+        }
+        scaledRatio_ = ratio;
+    }
+    return scaled_[index];
+}
+
 void Animate::paintEvent(QPaintEvent*) {
     if (frames_.empty()) return;
-    const QImage& frame = frames_[static_cast<std::size_t>(current_)];
     QPainter painter(this);
-    painter.drawImage((width() - frame.width()) / 2, (height() - frame.height()) / 2, frame);
+    // The ratio of the pixels painted: a window's, or those of an image the
+    // control is rendered into.
+    const QImage& frame = FrameAt(painter.paintEngine()->paintDevice()->devicePixelRatio());
+    const QSizeF size = frame.deviceIndependentSize();
+    painter.drawImage(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), frame);
 }
 
 }  // namespace ovlanta

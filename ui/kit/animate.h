@@ -1,7 +1,9 @@
 #pragma once
 // The candle animation control: plays frames 1 to 4 of a clip over and over
 // at the clip's rate, centred, drawn transparently (pixels of the first
-// frame's top-left colour show the parent), sized to the frame.
+// frame's top-left colour show the parent), sized to the frame. On a screen
+// scaled above 100 % each frame is drawn from a copy scaled smoothly to the
+// screen's pixels, not blown up pixel by pixel.
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -27,7 +29,11 @@ class Animate : public QWidget {
 
   private:
     void NextFrame();
+    // The current frame in device pixels for ratio.
+    const QImage& FrameAt(qreal ratio);
     std::vector<QImage> frames_;
+    std::vector<QImage> scaled_;  // frames_ at scaledRatio_, made when first drawn
+    qreal scaledRatio_ = 1.0;
     int current_ = 0;
     QTimer timer_;
 };

@@ -218,12 +218,7 @@ void Tmainw::N9Click() {
 }
 
 void Tmainw::N11Click() {
-    if (!wAbout_) return;
-    // Over the middle of the main window, wherever that is on the screen.
-    QRect frame = wAbout_->frameGeometry();
-    frame.moveCenter(frameGeometry().center());
-    wAbout_->move(frame.topLeft());
-    wAbout_->exec();
+    if (wAbout_) wAbout_->exec();
 }
 
 void Tmainw::N12Click() {

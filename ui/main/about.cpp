@@ -18,6 +18,7 @@
 #include "ui/kit/focus_mark.h"
 #include "ui/kit/window_colours.h"
 #include "ui/kit/window_fonts.h"
+#include "ui/kit/window_place.h"
 
 namespace ovlanta {
 namespace {
@@ -106,6 +107,8 @@ TwAbout::TwAbout(DesktopServices& desktop, QWidget* parent)
     setTabOrder(BtnOK, LbKVOR);
     setTabOrder(LbKVOR, Label1);
     new FocusMark(this);
+    // Over the middle of the main window, wherever that is on the screen.
+    KeepWindowPlace(this, QStringLiteral("about"));
 }
 
 void TwAbout::FitToFonts() {

@@ -19,6 +19,7 @@
 #include "ui/kit/picture_loader.h"
 #include "ui/kit/text_zoom.h"
 #include "ui/kit/window_fonts.h"
+#include "ui/kit/window_place.h"
 #include "ui/main/window_card_view.h"
 
 namespace ovlanta {
@@ -92,6 +93,7 @@ CardWindow::CardWindow(QWidget* owner) : QDialog(owner) {
     all->addLayout(row, 1);
     all->addWidget(close);
     resize(720, 560);
+    KeepWindowPlace(this, QStringLiteral("card"));
 }
 
 void CardWindow::ShowCard(int card) {
@@ -154,6 +156,7 @@ CardList::CardList(QWidget* owner) : QDialog(owner) {
     layout->addWidget(list_);
     layout->addWidget(buttons);
     resize(300, 480);
+    KeepWindowPlace(this, QStringLiteral("cardList"));
 }
 
 }  // namespace ovlanta

@@ -11,6 +11,7 @@
 #include "ui/kit/app_info.h"
 #include "ui/kit/desktop_services.h"
 #include "ui/kit/message_box.h"
+#include "ui/kit/window_place.h"
 #include "ui/reading/reading_export.h"
 
 namespace ovlanta {
@@ -21,6 +22,7 @@ void PrintWithPreview(const QTextDocument& doc, QWidget* parent) {
     QPrintPreviewDialog preview(&printer, parent);
     preview.setObjectName(QStringLiteral("printPreview"));
     preview.setWindowTitle(QStringLiteral("Печать"));
+    KeepWindowPlace(&preview, QStringLiteral("printPreview"));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&doc](QPrinter* target) { PrintDocument(doc, target); });
     preview.exec();
@@ -51,6 +53,7 @@ QString ExportWithDialog(DesktopServices& desktop, const QTextDocument& doc,
     }};
     QFileDialog dialog(parent, QStringLiteral("Экспорт"));
     dialog.setObjectName(QStringLiteral("exportDialog"));
+    KeepWindowPlace(&dialog, dialog.objectName());
     // The same dialog on every desktop, so it is the program's own and testable.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

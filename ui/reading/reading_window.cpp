@@ -10,6 +10,7 @@
 #include "ui/kit/app_identity.h"
 #include "ui/kit/text_zoom.h"
 #include "ui/kit/window_fonts.h"
+#include "ui/kit/window_place.h"
 #include "ui/reading/reading_render.h"
 
 namespace ovlanta {
@@ -35,6 +36,7 @@ ReadingWindow::ReadingWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     zoom_ = new TextZoom(text_, this);
     // About 70 characters a line and a whole long entry in view.
     resize(640, 600);
+    KeepWindowPlace(this, QStringLiteral("reading"));
 }
 
 void ReadingWindow::ShowText(const QString& text) {
