@@ -93,10 +93,21 @@ TEST_F(PictureReload, PictureNoLongerShownIsNotKept) {
     // Neither is shown now; the next look lets both go.
     const QImage again = LoadPictureFile(other, error);
     EXPECT_EQ(PictureBytesHeldOffView(), 0u);
-    const QImage first = LoadPictureFile(path_, error);
+    QImage first = LoadPictureFile(path_, error);
     ASSERT_FALSE(first.isNull()) << error.toStdString();
     EXPECT_NE(first.cacheKey(), firstKey);
     EXPECT_TRUE(Near(first.pixel(30, 60), kRed));
+
+    // A command that puts one picture in the place of another lets the old
+    // one go when it ends, without waiting for another look.
+    QImage onView = LoadPictureFile(path_, error);
+    ASSERT_EQ(onView.cacheKey(), first.cacheKey());
+    first = QImage();
+    {
+        const PictureCommand command;
+        onView = LoadPictureFile(other, error);
+    }
+    EXPECT_EQ(PictureBytesHeldOffView(), 0u) << "the picture replaced in the command";
 }
 
 struct Change {
@@ -207,12 +218,14 @@ TEST_F(PictureReload, EachFileIsReadOnceWhatEverItHolds) {
         const QString path = dir_.filePath(QString::fromUtf8(file.name) + ".jpg");
         ASSERT_TRUE(WriteFile(Native(path), file.bytes));
         watch.Take();
+        QImage onView;  // as a control keeps what it shows
         const auto loadAll = [&] {
             const PictureCommand command;
             for (int i = 0; i < 23; ++i) {
                 QString error;
                 PictureFault fault = PictureFault::None;
                 const QImage image = LoadPictureFile(path, error, &fault);
+                onView = image;
                 EXPECT_EQ(fault, file.fault);
                 EXPECT_EQ(image.isNull(), file.fault != PictureFault::None);
                 EXPECT_EQ(error.isEmpty(), file.fault == PictureFault::None);
@@ -228,7 +241,7 @@ TEST_F(PictureReload, EachFileIsReadOnceWhatEverItHolds) {
         loadAll();  // compares the bytes one last time
         EXPECT_LE(watch.Take().size(), 1);
         loadAll();
-        EXPECT_EQ(watch.Take(), QStringList{}) << "an old unchanged file is not read again";
+        EXPECT_EQ(watch.Take(), QStringList{}) << "an old unchanged file on view is not read again";
     }
 }
 

@@ -122,8 +122,11 @@ class PictureStore {
     }
     void EndCommand() {
         const std::lock_guard lock(mutex_);
-        if (--depth_ == 0)
-            for (Entry& e : entries_) Release(e.kept);
+        if (--depth_ != 0) return;
+        for (Entry& e : entries_) Release(e.kept);
+        // The command has put its pictures on view: what they replaced goes
+        // now, not at some later look.
+        Trim();
     }
 
   private:
