@@ -79,8 +79,17 @@ QVariant JournalListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const journal::Summary& e = entries_.at(static_cast<std::size_t>(index.row()));
     if (role == Qt::UserRole) return QVariant::fromValue<qlonglong>(e.id);
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole)
-        return {};
+    if (role == Qt::AccessibleTextRole) {
+        // A screen reader says the current cell as the user moves up and
+        // down: each cell says its whole row, the one the user is on.
+        QStringList row;
+        for (int column = 0; column < columnCount(); ++column) {
+            const QString text = data(index.siblingAtColumn(column), Qt::DisplayRole).toString();
+            if (!text.isEmpty()) row << text;
+        }
+        return row.join(QStringLiteral(", "));
+    }
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     switch (index.column()) {
         case 0:
             return QDateTime::fromSecsSinceEpoch(e.createdUnix, QTimeZone(e.utcOffsetMinutes * 60))

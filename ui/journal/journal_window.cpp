@@ -28,6 +28,7 @@
 #include "ui/journal/journal_faults.h"
 #include "ui/journal/journal_list_model.h"
 #include "ui/journal/journal_menu.h"
+#include "ui/kit/announcer.h"
 #include "ui/kit/desktop_services.h"
 #include "ui/kit/zoom_keys.h"
 #include "ui/reading/paper_dialogs.h"
@@ -50,6 +51,7 @@ JournalWindow::JournalWindow(JournalMenu* menu)
     setObjectName(QStringLiteral("journalWindow"));
     setWindowTitle(QStringLiteral("Дневник"));
     setAccessibleName(QStringLiteral("Дневник раскладов"));
+    announcer_ = new Announcer(this);
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QWidget(this);
     BuildFilters(bar);
@@ -75,6 +77,11 @@ JournalWindow::JournalWindow(JournalMenu* menu)
     list_->setColumnWidth(2, 180);
     list_->setWordWrap(false);
     list_->installEventFilter(this);
+    nothingFound_ = new QLabel(QStringLiteral("Ничего не найдено"), list_->viewport());
+    nothingFound_->setObjectName(QStringLiteral("nothingFound"));
+    nothingFound_->setAlignment(Qt::AlignCenter);
+    nothingFound_->hide();
+    (new QVBoxLayout(list_->viewport()))->addWidget(nothingFound_);
     leftLayout->addWidget(list_);
     status_ = new QLabel(left);
     status_->setObjectName(QStringLiteral("journalStatus"));
@@ -91,6 +98,7 @@ JournalWindow::JournalWindow(JournalMenu* menu)
 
     tabs_ = new QTabWidget(split);
     tabs_->setObjectName(QStringLiteral("journalTabs"));
+    tabs_->setAccessibleName(QStringLiteral("Запись и карты"));
     entry_ = new JournalEntryView(
         [this](std::int64_t id, std::int64_t revision, bool notes, const std::string& text) {
             return Write(id, revision, notes, text);
@@ -184,9 +192,16 @@ void JournalWindow::BuildFilters(QWidget* bar) {
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         d->setEnabled(false);
     }
+    // A combo box is spoken by its item; the label beside it names it.
+    auto* typeLabel = new QLabel(QStringLiteral("Тип:"), bar);
+    typeLabel->setBuddy(type_);
+    auto* cardLabel = new QLabel(QStringLiteral("Карта:"), bar);
+    cardLabel->setBuddy(card_);
     row->addWidget(searchLabel);
     row->addWidget(search_, 2);
+    row->addWidget(typeLabel);
     row->addWidget(type_);
+    row->addWidget(cardLabel);
     row->addWidget(card_);
     row->addWidget(dated_);
     row->addWidget(from_);
@@ -251,6 +266,11 @@ void JournalWindow::Refresh() {
                                  : QStringLiteral("Записей: %1").arg(listing.total));
     }
     ShowWritable();
+    const bool filtered = !search_->text().trimmed().isEmpty() || type_->currentIndex() > 0 ||
+                          card_->currentIndex() > 0 || dated_->isChecked();
+    const bool nothing = store_ && filtered && listing.total == 0;
+    if (nothing && nothingFound_->isHidden()) Tell(nothingFound_->text());
+    nothingFound_->setVisible(nothing);
     // The opened entry stays open while it is still in the list.
     if (listing.rowOfFind >= 0) {
         model_->FetchUpTo(listing.rowOfFind);
@@ -337,16 +357,31 @@ void JournalWindow::DeleteSelected() {
         ids.push_back(row.data(Qt::UserRole).toLongLong());
     if (ids.empty()) return;
     entry_->Flush();
+    const std::size_t count = ids.size();
     // The store keeps them out of every list until the window closes.
     store_->MarkDeleted(std::move(ids));
     Refresh();
     shownOwnChange_ = true;
+    Tell(count == 1 ? QStringLiteral("Запись удалена. Ctrl+Z — вернуть")
+                    : QStringLiteral("Удалено записей: %1. Ctrl+Z — вернуть").arg(count));
 }
 
 void JournalWindow::UndoDelete() {
-    if (!store_ || !store_->UndoDelete()) return;
+    if (!store_) return;
+    const std::size_t before = store_->MarkedDeleted().size();
+    if (!store_->UndoDelete()) return;
+    const std::size_t back = before - store_->MarkedDeleted().size();
     Refresh();
     shownOwnChange_ = true;
+    Tell(back == 1 ? QStringLiteral("Запись возвращена")
+                   : QStringLiteral("Возвращено записей: %1").arg(back));
+}
+
+void JournalWindow::Tell(const QString& news) {
+    status_->setText(status_->text() + QStringLiteral(". ") + news);
+    // On the control the keyboard is on (the list, or the button clicked).
+    QWidget* focus = focusWidget();
+    announcer_->Announce(focus ? focus : list_, news);
 }
 
 void JournalWindow::Purge() {

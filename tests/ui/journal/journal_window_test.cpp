@@ -129,17 +129,25 @@ void JournalWindowTest::searchFilterAndChart() {
         {"заметка", {"Поездка"}},          // notes, upper case in the entry
         {"дом", {"Дом"}},
         {"первая строка", {"Поездка", "Дом", "Работа"}},  // the reading
+        {"АШН", {"Поездка", "Работа"}},                   // inside a card's name
+        {"ездк", {"Поездка"}},                            // inside the question
         {"нигде", {}},
     };
     auto* search = j->findChild<QLineEdit*>("search");
+    auto* nothing = j->findChild<QLabel*>("nothingFound");
     for (const Case& c : cases) {
         search->clear();
         Type(search, QString::fromUtf8(c.typed));
         QStringList shown;
         for (int row = 0; row < List(j)->model()->rowCount(); ++row) shown << Cell(j, row, 2);
         QCOMPARE(shown, c.questions);
+        // An empty answer is said over the list, and to a screen reader.
+        QCOMPARE(nothing->isVisibleTo(j), c.questions.isEmpty());
     }
+    QCOMPARE(nothing->text(), QStringLiteral("Ничего не найдено"));
+    QCOMPARE(search->accessibleDescription(), QStringLiteral("Ничего не найдено"));
     search->clear();
+    QVERIFY(!nothing->isVisibleTo(j));
 
     auto* card = j->findChild<QComboBox*>("cardFilter");
     card->setCurrentIndex(card->findData(16));
@@ -278,7 +286,8 @@ void JournalWindowTest::longListComesInAsScrolledAndCtrlATakesAll() {
     QCOMPARE(List(j)->selectionModel()->selectedRows().size(), kEntries);
     j->findChild<QPushButton*>("deleteEntry")->click();
     QCOMPARE(model->rowCount(), 0);
-    QCOMPARE(j->findChild<QLabel*>("journalStatus")->text(), QStringLiteral("Записей: 0"));
+    QCOMPARE(j->findChild<QLabel*>("journalStatus")->text(),
+             QStringLiteral("Записей: 0. Удалено записей: 260. Ctrl+Z — вернуть"));
     QTest::keyClick(List(j), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(model->Total(), kEntries);
 
