@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include "deckformat/card_files.h"
@@ -93,15 +95,45 @@ void JournalWindowTest::saveUpdatesTheSameSpreadAndResetMakesANewEntry() {
 }
 
 void JournalWindowTest::handLaidSpreadIsKeptAsLaid() {
+    // «Записать» stores it at once, on the day chosen (today unless told),
+    // with its question and notes; the cards lie on the table as laid.
     Tmainw& w = program_->W();
-    LayByHand(w, 7, {16, 2});
-    SaveReading(w, QString());
+    const QDate laidOn = QDate::currentDate().addDays(-3);
+    QDate offered;
+    OnNextModal([&](QWidget* dialog) {
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("spreadType"));
+        types->setCurrentIndex(types->findData(7));
+        for (int card : {16, 2})
+            dialog->findChild<QToolButton*>(QStringLiteral("Card%1").arg(card))->click();
+        auto* day = dialog->findChild<QDateEdit*>(QStringLiteral("spreadDay"));
+        QVERIFY(day);
+        offered = day->date();
+        day->setDate(laidOn);
+        dialog->findChild<QLineEdit*>(QStringLiteral("question"))->setText(QStringLiteral("Мы?"));
+        dialog->findChild<QPlainTextEdit*>(QStringLiteral("notes"))
+            ->setPlainText(QStringLiteral("на кухне"));
+        dialog->findChild<QPushButton*>(QStringLiteral("record"))->click();
+    });
+    MenuItem(w, "NJournalManual")->trigger();
+    QCOMPARE(offered, QDate::currentDate());
     const auto entries = EntriesIn(home_->JournalFile());
     QCOMPARE(entries.size(), std::size_t{1});
     QVERIFY(entries[0].manual);
     QCOMPARE(entries[0].spreadType, 7);
     QCOMPARE(QString::fromStdString(entries[0].spreadCaption), QStringLiteral("На отношения"));
     QCOMPARE(entries[0].cards, (std::vector<journal::Card>{{1, 16}, {2, 2}}));
+    QCOMPARE(QDateTime::fromSecsSinceEpoch(entries[0].createdUnix).date(), laidOn);
+    QCOMPARE(entries[0].question, std::string("Мы?"));
+    QCOMPARE(entries[0].notes, std::string("на кухне"));
+    QCOMPARE(entries[0].reading, w.SpreadCommands().State().ReadingHistory);
+    QCOMPARE(CardsOnTable(w), 2);
+    QVERIFY(!JournalOf(w)->Unsaved());
+    // Saved again from the table, the same entry keeps its day.
+    SaveReading(w, QStringLiteral("Мы?"), QStringLiteral("на кухне, вечером"));
+    const auto again = EntriesIn(home_->JournalFile());
+    QCOMPARE(again.size(), std::size_t{1});
+    QCOMPARE(again[0].createdUnix, entries[0].createdUnix);
+    QCOMPARE(again[0].notes, std::string("на кухне, вечером"));
 }
 
 void JournalWindowTest::searchFilterAndChart() {
