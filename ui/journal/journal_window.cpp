@@ -1,5 +1,6 @@
 #include "ui/journal/journal_window.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -121,6 +122,8 @@ JournalWindow::JournalWindow(JournalMenu* menu)
 
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &JournalWindow::OpenSelected);
+    connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { model_->SetNews(0, {}); });
     connect(entry_, &JournalEntryView::QuestionKept, model_, &JournalListModel::SetQuestion);
     connect(menu, &JournalMenu::JournalChanged, this, &JournalWindow::JournalChanged);
     connect(remove, &QPushButton::clicked, this, &JournalWindow::DeleteSelected);
@@ -353,8 +356,11 @@ void JournalWindow::ShowWritable() {
 void JournalWindow::DeleteSelected() {
     if (!store_ || store_->ReadOnly()) return;
     std::vector<std::int64_t> ids;
-    for (const QModelIndex& row : list_->selectionModel()->selectedRows())
+    int first = model_->rowCount();
+    for (const QModelIndex& row : list_->selectionModel()->selectedRows()) {
         ids.push_back(row.data(Qt::UserRole).toLongLong());
+        first = std::min(first, row.row());
+    }
     if (ids.empty()) return;
     entry_->Flush();
     const std::size_t count = ids.size();
@@ -362,6 +368,9 @@ void JournalWindow::DeleteSelected() {
     store_->MarkDeleted(std::move(ids));
     Refresh();
     shownOwnChange_ = true;
+    // The keyboard goes on from the row that took the deleted one's place.
+    if (!list_->selectionModel()->hasSelection() && model_->rowCount() > 0)
+        list_->selectRow(std::min(first, model_->rowCount() - 1));
     Tell(count == 1 ? QStringLiteral("Запись удалена. Ctrl+Z — вернуть")
                     : QStringLiteral("Удалено записей: %1. Ctrl+Z — вернуть").arg(count));
 }
@@ -381,7 +390,22 @@ void JournalWindow::Tell(const QString& news) {
     status_->setText(status_->text() + QStringLiteral(". ") + news);
     // On the control the keyboard is on (the list, or the button clicked).
     QWidget* focus = focusWidget();
-    announcer_->Announce(focus ? focus : list_, news);
+    const QModelIndex current = list_->currentIndex();
+    if (focus != list_ || !current.isValid()) {
+        announcer_->Announce(focus ? focus : list_, news);
+        return;
+    }
+    // In the list a screen reader is on the current row, not on the list:
+    // the news goes on that row's cell.
+    model_->SetNews(current.data(Qt::UserRole).toLongLong(), news);
+    if (!QAccessible::isActive()) return;
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list_);
+    if (!table || !table->tableInterface()) return;
+    if (QAccessibleInterface* cell =
+            table->tableInterface()->cellAt(current.row(), current.column())) {
+        QAccessibleEvent changed(cell, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void JournalWindow::Purge() {

@@ -82,16 +82,22 @@ QString NameOf(int card) {
     return QString::fromUtf8(CardName(card).data());
 }
 
-// The news on the control the keyboard is on, and whether a screen reader
-// was told of it as it changed.
+// The news where the keyboard is (in the list, on its current row, as a
+// screen reader is there), and whether a screen reader was told of it as it
+// changed.
 void ExpectNews(JournalWindow* j, const EventCapture& capture, const QString& news) {
     QWidget* focus = j->focusWidget();
     QVERIFY(focus);
-    QCOMPARE(focus->accessibleDescription(), news);
+    const bool inList = focus == List(j);
+    if (inList) {
+        QCOMPARE(List(j)->currentIndex().data(Qt::AccessibleDescriptionRole).toString(), news);
+    } else {
+        QCOMPARE(focus->accessibleDescription(), news);
+    }
     bool told = false;
     for (const SeenEvent& e : capture.events)
-        told = told ||
-               (e.object == focus && e.type == QAccessible::DescriptionChanged && e.text == news);
+        told = told || ((inList || e.object == focus) &&
+                        e.type == QAccessible::DescriptionChanged && e.text == news);
     QVERIFY2(told, qPrintable(Describe(capture.events)));
 }
 
@@ -123,6 +129,9 @@ void JournalSpeechTest::deleteUndoAndImportAreSaid() {
     Pick(j, 0);
     QTest::keyClick(List(j), Qt::Key_Delete);
     QCOMPARE(List(j)->model()->rowCount(), 1);
+    // The row that took its place is the one the keyboard is on.
+    QCOMPARE(List(j)->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(Cell(j, List(j)->currentIndex().row(), 2), QStringLiteral("первый"));
     ExpectNews(j, capture, QStringLiteral("Запись удалена. Ctrl+Z — вернуть"));
     auto* status = j->findChild<QLabel*>(QStringLiteral("journalStatus"));
     QVERIFY2(status->text().contains(QStringLiteral("Ctrl+Z — вернуть")),
