@@ -64,7 +64,7 @@ struct Summary {
 
 // Every field narrows the set; the defaults take everything.
 struct Filter {
-    std::string text;    // words as typed; each one matches as a prefix, all must match
+    std::string text;    // words as typed; each is found anywhere inside a word, all must be
     int spreadType = 0;  // 0: any
     int card = 0;        // 0: any; otherwise entries holding this card
     std::int64_t fromUnix = std::numeric_limits<std::int64_t>::min();  // inclusive

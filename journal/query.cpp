@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "journal/search_words.h"
 #include "journal/store_impl.h"
 
 namespace ovlanta::journal {
@@ -64,16 +65,19 @@ std::string MatchQuery(const std::string& text) {
     return query;
 }
 
-FilterSql BuildFilter(const Filter& filter, const std::vector<std::int64_t>& hidden) {
+FilterSql BuildFilter(const Filter& filter, const std::vector<std::int64_t>& hidden, int version) {
     FilterSql sql;
     sql.filter = &filter;
-    sql.match = MatchQuery(filter.text);
+    const bool words = version >= 4;
+    sql.match = words ? SearchQuery(filter.text) : MatchQuery(filter.text);
     sql.where = "e.created BETWEEN ?1 AND ?2";
     if (filter.spreadType != 0) sql.where += " AND e.spread_type = ?3";
     if (filter.card != 0)
         sql.where += " AND EXISTS (SELECT 1 FROM card c WHERE c.entry_id = e.id AND c.card = ?4)";
     if (!sql.match.empty())
-        sql.where += " AND e.id IN (SELECT rowid FROM entry_text WHERE entry_text MATCH ?5)";
+        sql.where += words
+                         ? " AND e.id IN (SELECT rowid FROM entry_words WHERE entry_words MATCH ?5)"
+                         : " AND e.id IN (SELECT rowid FROM entry_text WHERE entry_text MATCH ?5)";
     if (!hidden.empty()) {
         // Numbers only, so they go into the text as written.
         sql.where += " AND e.id NOT IN (";
@@ -143,7 +147,7 @@ std::vector<int> ParseCardList(std::string_view text) {
 }
 
 Result<std::vector<Summary>> Store::Query(const Filter& filter, int limit, int offset) const {
-    const FilterSql sql = BuildFilter(filter, impl_->Hidden());
+    const FilterSql sql = BuildFilter(filter, impl_->Hidden(), impl_->version);
     std::vector<Summary> rows;
     Status read = impl_->Read([&]() -> Failure {
         Stmt stmt(impl_->db.get(), std::string("SELECT ") + kSummaryColumns +
@@ -160,7 +164,7 @@ Result<std::vector<Summary>> Store::Query(const Filter& filter, int limit, int o
 }
 
 Result<Store::Listing> Store::List(const Filter& filter, int firstRows, std::int64_t find) const {
-    const FilterSql sql = BuildFilter(filter, impl_->Hidden());
+    const FilterSql sql = BuildFilter(filter, impl_->Hidden(), impl_->version);
     Listing listing;
     Status read = impl_->Read([&]() -> Failure {
         Stmt stmt(impl_->db.get(), std::string("SELECT ") + kSummaryColumns +
@@ -183,7 +187,7 @@ Result<Store::Listing> Store::List(const Filter& filter, int firstRows, std::int
 }
 
 Result<std::int64_t> Store::Count(const Filter& filter) const {
-    const FilterSql sql = BuildFilter(filter, impl_->Hidden());
+    const FilterSql sql = BuildFilter(filter, impl_->Hidden(), impl_->version);
     std::int64_t count = 0;
     Status read = impl_->Read([&]() -> Failure {
         Stmt stmt(impl_->db.get(), "SELECT count(*) FROM entry e WHERE " + sql.where);
@@ -198,7 +202,7 @@ Result<std::int64_t> Store::Count(const Filter& filter) const {
 }
 
 Result<std::array<int, kJournalCards>> Store::CardCounts(const Filter& filter) const {
-    const FilterSql sql = BuildFilter(filter, impl_->Hidden());
+    const FilterSql sql = BuildFilter(filter, impl_->Hidden(), impl_->version);
     std::array<int, kJournalCards> counts{};
     Status read = impl_->Read([&]() -> Failure {
         // Counted from the list's copy of the cards: one narrow row per

@@ -1,9 +1,13 @@
 #include "journal/schema.h"
 
+#include <new>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "deckformat/card_files.h"
 #include "journal/journal.h"
+#include "journal/search_words.h"
 #include "journal/sqlite_db.h"
 
 namespace ovlanta::journal {
@@ -76,24 +80,63 @@ constexpr const char* kVersion3 = R"sql(
 ALTER TABLE entry ADD COLUMN revision INTEGER NOT NULL DEFAULT 1;
 )sql";
 
-constexpr const char* kSteps[kSchemaVersion] = {kVersion1, kVersion2, kVersion3};
+// Version 4: words are found inside other words, not only at their start.
+// The index holds every ending of every word, folded by us (search_words.h),
+// and nothing else: no copy of the texts (contentless), no positions (no
+// phrase is ever searched). Prefix indexes of one to three characters answer
+// the first keys typed at once. An entry's terms are made again from its
+// texts to take it out, so the folding must not change without a new
+// version that rebuilds this table.
+constexpr const char* kVersion4 = R"sql(
+DROP TABLE entry_text;
+DROP VIEW entry_search;
+CREATE VIRTUAL TABLE entry_words USING fts5(
+  words, content='', tokenize='ascii', detail='none', prefix='1 2 3'
+);
+INSERT INTO entry_words(rowid, words)
+  SELECT e.id, ovlanta_search_terms(e.question, b.notes, b.card_names, b.reading)
+  FROM entry e JOIN entry_body b ON b.id = e.id;
+)sql";
+
+constexpr const char* kSteps[kSchemaVersion] = {kVersion1, kVersion2, kVersion3, kVersion4};
 
 void CardNameFunction(sqlite3_context* context, int, sqlite3_value** args) {
     const std::string_view name = CardName(sqlite3_value_int(args[0]));
     sqlite3_result_text(context, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
 }
 
+void SearchTermsFunction(sqlite3_context* context, int count, sqlite3_value** args) {
+    std::vector<std::string_view> texts;
+    for (int i = 0; i < count; ++i) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[i]));
+        texts.emplace_back(text != nullptr ? text : "",
+                           static_cast<std::size_t>(sqlite3_value_bytes(args[i])));
+    }
+    try {
+        const std::string terms = SearchTerms(texts);
+        sqlite3_result_text(context, terms.data(), static_cast<int>(terms.size()),
+                            SQLITE_TRANSIENT);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(context);
+    }
+}
+
 int RunSteps(sqlite3* db, int from) {
-    // Only the migration needs card names inside SQL; the function is not
-    // left on the connection, so no stored trigger or view can come to
-    // depend on it.
+    // Only the migration needs these inside SQL; they are not left on the
+    // connection, so no stored trigger or view can come to depend on them.
     int rc =
         sqlite3_create_function_v2(db, "ovlanta_card_name", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                    nullptr, CardNameFunction, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "ovlanta_search_terms", 4,
+                                        SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                        SearchTermsFunction, nullptr, nullptr, nullptr);
     for (int version = from; rc == SQLITE_OK && version < kSchemaVersion; ++version)
         rc = Exec(db, kSteps[version]);
     sqlite3_create_function_v2(db, "ovlanta_card_name", 1, SQLITE_UTF8, nullptr, nullptr, nullptr,
                                nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ovlanta_search_terms", 4, SQLITE_UTF8, nullptr, nullptr,
+                               nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return rc;
     const std::string pragmas = "PRAGMA user_version=" + std::to_string(kSchemaVersion) +
                                 ";PRAGMA application_id=" + std::to_string(kApplicationId) + ";";

@@ -5,6 +5,7 @@
 
 #include "journal/entry_rules.h"
 #include "journal/schema.h"
+#include "journal/search_words.h"
 #include "journal/store_impl.h"
 
 namespace ovlanta::journal {
@@ -81,22 +82,31 @@ int RunWithId(sqlite3* db, const char* sql, std::int64_t id) {
     return Done(stmt.step());
 }
 
-// The full-text index holds what the view shows; an entry's terms are
-// taken out before its texts change and put back after.
+// The search index holds the terms of an entry's texts as they stand; an
+// entry's terms are taken out before its texts change and put back after.
+int IndexTerms(sqlite3* db, std::int64_t id, bool add) {
+    Stmt texts(db,
+               "SELECT e.question, b.notes, b.card_names, b.reading FROM entry e "
+               "JOIN entry_body b ON b.id = e.id WHERE e.id = ?1");
+    texts.bind(1, id);
+    const int rc = texts.step();
+    if (rc == SQLITE_DONE) return SQLITE_OK;  // nothing of it indexed
+    if (rc != SQLITE_ROW) return rc;
+    const std::string terms =
+        SearchTerms({texts.textView(0), texts.textView(1), texts.textView(2), texts.textView(3)});
+    Stmt index(db, add ? "INSERT INTO entry_words(rowid, words) VALUES (?1, ?2)"
+                       : "INSERT INTO entry_words(entry_words, rowid, words) "
+                         "VALUES ('delete', ?1, ?2)");
+    index.bind(1, id).bind(2, terms);
+    return Done(index.step());
+}
+
 int IndexRemove(sqlite3* db, std::int64_t id) {
-    return RunWithId(db,
-                     "INSERT INTO entry_text(entry_text, rowid, question, notes, card_names, "
-                     "reading) SELECT 'delete', id, question, notes, card_names, reading "
-                     "FROM entry_search WHERE id = ?1",
-                     id);
+    return IndexTerms(db, id, false);
 }
 
 int IndexAdd(sqlite3* db, std::int64_t id) {
-    return RunWithId(db,
-                     "INSERT INTO entry_text(rowid, question, notes, card_names, reading) "
-                     "SELECT id, question, notes, card_names, reading FROM entry_search "
-                     "WHERE id = ?1",
-                     id);
+    return IndexTerms(db, id, true);
 }
 
 void BindRow(Stmt& stmt, const Entry& entry) {

@@ -107,12 +107,14 @@ struct FilterSql {
     // Binds the filter's values from index 1 on; returns the next free index.
     int Bind(Stmt& stmt) const;
 };
-// hidden: entries left out whatever the filter (deleted, awaiting undo).
-FilterSql BuildFilter(const Filter& filter, const std::vector<std::int64_t>& hidden);
+// hidden: entries left out whatever the filter (deleted, awaiting undo);
+// version: the file's, which says which search index it has.
+FilterSql BuildFilter(const Filter& filter, const std::vector<std::int64_t>& hidden, int version);
 // "16,3,22" (the list's copy of an entry's cards) -> {16, 3, 22}.
 std::vector<int> ParseCardList(std::string_view text);
-// The user's words as an FTS5 query: every word a quoted prefix, all
-// required; nothing the user types can act as query syntax.
+// The user's words as an FTS5 query on the word-start index of versions 2
+// and 3, read as they are when the file cannot be brought up to date: every
+// word a quoted prefix, all required; nothing typed can act as query syntax.
 std::string MatchQuery(const std::string& text);
 
 }  // namespace ovlanta::journal

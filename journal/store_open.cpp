@@ -135,12 +135,13 @@ int CheckTables(sqlite3* db, std::int64_t version) {
     std::vector<std::string> queries = {entry, body,
                                         "SELECT entry_id, seq, place, card FROM card LIMIT 1"};
     if (version >= 3) queries.emplace_back("SELECT revision FROM entry LIMIT 1");
-    if (fullText) {
+    if (fullText && version < 4) {
         queries.emplace_back(
             "SELECT id, question, notes, card_names, reading FROM entry_search "
             "LIMIT 1");
         queries.emplace_back("SELECT rowid FROM entry_text LIMIT 1");
     }
+    if (version >= 4) queries.emplace_back("SELECT rowid FROM entry_words LIMIT 1");
     for (const std::string& sql : queries) {
         Stmt stmt(db, sql);
         const int rc = stmt.step();

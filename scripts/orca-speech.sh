@@ -4,9 +4,12 @@
 # said after each draw, from Orca's own debug log (no speech synthesiser is
 # needed: Orca logs every utterance it sends). Orca is not part of the build
 # dependencies; install it with `apt-get install orca` first.
-# Usage: scripts/orca-speech.sh [--save] [--import BACKUP] [DRAWS [PROGRAM [DECK]]]
+# Usage: scripts/orca-speech.sh [--save] [--journal] [--import BACKUP] [DRAWS [PROGRAM [DECK]]]
 #   --save           after the draws, Ctrl+S and Enter in the save dialog,
 #                    then Ctrl+S again and a click on «Сохранить»
+#   --journal        then a second reading saved, the journal window (Ctrl+J),
+#                    Down and Up in its list, Delete on the entry and Ctrl+Z
+#                    (with --save, or the list has one entry only)
 #   --import BACKUP  then the journal window (Ctrl+J), «Восстановить из
 #                    копии…» and BACKUP typed into the file dialog
 #   DRAWS    cards to draw (default 3; 22 for the whole spread)
@@ -15,10 +18,12 @@
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 save=""
+journal=""
 import=""
 while [ "$#" -gt 0 ]; do
   case "$1" in
     --save) save=1; shift ;;
+    --journal) journal=1; shift ;;
     --import) import=$(realpath "$2"); shift 2 ;;
     *) break ;;
   esac
@@ -49,6 +54,7 @@ export DISPLAY=":$(head -1 "$work/display")"
 # Everything else inside one session bus, ended with it.
 export ORCA_SPEECH_WORK=$work ORCA_SPEECH_DRAWS=$draws ORCA_SPEECH_PROGRAM=$program
 export ORCA_SPEECH_DECK=$deck ORCA_SPEECH_SAVE=$save ORCA_SPEECH_IMPORT=$import
+export ORCA_SPEECH_JOURNAL=$journal
 dbus-run-session -- bash -s <<'SESSION'
 set -u
 work=$ORCA_SPEECH_WORK
@@ -168,6 +174,67 @@ if [ -n "$ORCA_SPEECH_SAVE" ]; then
   sleep 2
   mark show "click on «Сохранить»"
   click_button "Сохранить"
+  sleep 4
+  mark quiet -
+fi
+if [ -n "$ORCA_SPEECH_JOURNAL" ]; then
+  # A second entry, so that the list has rows to move over.
+  mark quiet -
+  xdotool key ctrl+n
+  sleep 1
+  xdotool key space
+  sleep 1.5
+  xdotool key space
+  sleep 3
+  xdotool key ctrl+s
+  window_named '^Сохранить в дневник$' >/dev/null
+  sleep 1
+  xdotool key Return
+  sleep 3
+  mark show "Ctrl+J"
+  xdotool key ctrl+j
+  window_named '^Дневник$' >/dev/null
+  sleep 3
+  # Into the list: the window opens with the search field; Tab goes on to
+  # the filters, so the list is reached with Shift+Tab from the buttons.
+  mark quiet -
+  list_at=$(/usr/bin/python3 - <<'PY'
+import pyatspi
+def find(node, depth=0):
+    if node is None or depth > 40:
+        return None
+    try:
+        if node.name == "Записи дневника, новые сверху":
+            return node
+        for child in node:
+            hit = find(child, depth + 1)
+            if hit is not None:
+                return hit
+    except Exception:
+        pass
+    return None
+for app in pyatspi.Registry.getDesktop(0):
+    if app is not None and app.name and "ovlanta" in app.name.lower():
+        table = find(app)
+        if table is not None:
+            box = table.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            print(box.x + 40, box.y + 40)
+            break
+PY
+)
+  [ -n "$list_at" ] && xdotool mousemove $list_at click 1 || echo "orca-speech: no journal list" >&2
+  sleep 3
+  mark show "Down in the journal list"
+  xdotool key Down
+  sleep 3
+  mark show "Up in the journal list"
+  xdotool key Up
+  sleep 3
+  mark show "Delete in the journal list"
+  xdotool key Delete
+  sleep 4
+  mark show "Ctrl+Z in the journal window"
+  xdotool key ctrl+z
   sleep 4
   mark quiet -
 fi

@@ -1,11 +1,11 @@
-// The journal window on a journal of 10,000 entries of 22 cards, on the real
-// main window (offscreen unless a platform is set): the time from «Дневник…»
-// until the list is painted, each key of a search until the list answers
-// and is painted, and the resident memory the window adds. Before that it
-// checks that start-up left the journal alone: no SQLite allocation and no
-// open journal file. Prints wall and CPU time; run it on an idle machine for
-// figures worth comparing.
-//   usage: ovlanta_journal_window_bench [runs]
+// The journal window on a journal of 10,000 entries of 22 cards (or as many
+// as asked), on the real main window (offscreen unless a platform is set):
+// the time from «Дневник…» until the list is painted, each key of a search
+// until the list answers and is painted, and the resident memory the window
+// adds. Before that it checks that start-up left the journal alone: no SQLite
+// allocation and no open journal file. Prints wall and CPU time; run it on an
+// idle machine for figures worth comparing.
+//   usage: ovlanta_journal_window_bench [runs [entries]]
 #include <sqlite3.h>
 #include <time.h>
 
@@ -77,12 +77,13 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int entries = argc > 2 ? std::max(1, std::atoi(argv[2])) : journal::bench::kEntries;
 
     const QString folder = home.path() + QStringLiteral("/ovlanta");
     const QString file = folder + QStringLiteral("/journal.sqlite");
     QDir().mkpath(folder);
-    std::printf("making a journal of %d entries…\n", journal::bench::kEntries);
-    if (!journal::bench::FillJournal(file.toStdString(), journal::bench::kEntries)) {
+    std::printf("making a journal of %d entries…\n", entries);
+    if (!journal::bench::FillJournal(file.toStdString(), entries)) {
         std::fprintf(stderr, "could not make the journal at %s\n", qPrintable(file));
         return 2;
     }

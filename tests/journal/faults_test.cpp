@@ -287,7 +287,7 @@ TEST_F(FaultsTest, NewerVersionWithTablesOfItsOwnIsNamedAsNewer) {
     const std::string path = Path();
     MakeJournal(path);
     RawExec(path,
-            "DROP TABLE entry_text; PRAGMA user_version=" + std::to_string(SchemaVersion() + 1));
+            "DROP TABLE entry_words; PRAGMA user_version=" + std::to_string(SchemaVersion() + 1));
     Result<Store> store = Store::Open(path, false);
     ASSERT_FALSE(store);
     EXPECT_EQ(store.failure().kind, Fault::TooNew);

@@ -1,5 +1,9 @@
 // Journals written by every earlier version open, are brought up to date in
 // place, and lose nothing on the way.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <map>
 
 #include "journal_fixture.h"
@@ -77,6 +81,45 @@ INSERT INTO card VALUES(2, 0, 1, 1);
 INSERT INTO entry_text(entry_text) VALUES('rebuild');
 PRAGMA user_version=2;
 )sql"},
+        {3, R"sql(
+PRAGMA application_id=1331055186;
+CREATE TABLE entry(
+  id INTEGER PRIMARY KEY, uid TEXT NOT NULL UNIQUE, created INTEGER NOT NULL,
+  utc_offset INTEGER NOT NULL, spread_type INTEGER NOT NULL, spread_caption TEXT NOT NULL,
+  question TEXT NOT NULL, manual INTEGER NOT NULL, updated INTEGER NOT NULL,
+  cards TEXT NOT NULL, zone TEXT NOT NULL DEFAULT '',
+  revision INTEGER NOT NULL DEFAULT 1);
+CREATE INDEX entry_created ON entry(created, id);
+CREATE TABLE entry_body(
+  id INTEGER PRIMARY KEY REFERENCES entry(id) ON DELETE CASCADE,
+  notes TEXT NOT NULL, reading TEXT NOT NULL, card_names TEXT NOT NULL DEFAULT '');
+CREATE TABLE card(
+  entry_id INTEGER NOT NULL REFERENCES entry(id) ON DELETE CASCADE,
+  seq INTEGER NOT NULL, place INTEGER NOT NULL, card INTEGER NOT NULL,
+  PRIMARY KEY(entry_id, seq)) WITHOUT ROWID;
+CREATE INDEX card_card ON card(card, entry_id);
+CREATE VIEW entry_search AS
+  SELECT e.id AS id,
+         replace(replace(e.question, 'ё', 'е'), 'Ё', 'Е') AS question,
+         replace(replace(b.notes, 'ё', 'е'), 'Ё', 'Е') AS notes,
+         replace(replace(b.card_names, 'ё', 'е'), 'Ё', 'Е') AS card_names,
+         replace(replace(b.reading, 'ё', 'е'), 'Ё', 'Е') AS reading
+  FROM entry e JOIN entry_body b ON b.id = e.id;
+CREATE VIRTUAL TABLE entry_text USING fts5(
+  question, notes, card_names, reading,
+  content='entry_search', content_rowid='id',
+  tokenize='unicode61 remove_diacritics 2');
+INSERT INTO entry VALUES(1, '0123456789abcdef0123456789abcdef', 1600000000, 180, 9,
+  'Общий расклад', 'Старый вопрос', 0, 1600000100, '16,3', 'Europe/Moscow', 1);
+INSERT INTO entry_body VALUES(1, 'Старые заметки', 'Текст о переменах', 'Башня Императрица');
+INSERT INTO card VALUES(1, 0, 5, 16), (1, 1, 2, 3);
+INSERT INTO entry VALUES(2, 'fedcba9876543210fedcba9876543210', 1600003600, 180, 5,
+  'Расклад на работу', '', 1, 1600003600, '1', '', 1);
+INSERT INTO entry_body VALUES(2, '', 'Маг', 'Маг');
+INSERT INTO card VALUES(2, 0, 1, 1);
+INSERT INTO entry_text(entry_text) VALUES('rebuild');
+PRAGMA user_version=3;
+)sql"},
     };
     return journals;
 }
@@ -113,6 +156,11 @@ TEST_F(MigrationTest, EachEarlierVersionOpensUpToDateWithEverythingKept) {
             EXPECT_EQ(store.Count({"башня"}).value(), 1);
             EXPECT_EQ(store.Count({"маг"}).value(), 1);
             EXPECT_EQ(store.Count({"заметки"}).value(), 1);
+            // Found inside words too, and by the first keys typed.
+            EXPECT_EQ(store.Count({"ашн"}).value(), 1);
+            EXPECT_EQ(store.Count({"МЕТК"}).value(), 1);
+            EXPECT_EQ(store.Count({"ре"}).value(), 1);
+            EXPECT_EQ(store.Count({"м"}).value(), 2);
             // Every old entry starts at the first revision, and is written from it.
             EXPECT_EQ(first->revision, 1);
             Entry edited = *first;
@@ -127,10 +175,43 @@ TEST_F(MigrationTest, EachEarlierVersionOpensUpToDateWithEverythingKept) {
         }
         EXPECT_EQ(RawQueryText(path, "PRAGMA user_version"), std::to_string(SchemaVersion()));
         EXPECT_EQ(RawQueryText(path, "PRAGMA integrity_check"), "ok");
+        RawExec(path, "INSERT INTO entry_words(entry_words, rank) VALUES('integrity-check', 1)");
         EXPECT_EQ(RawQueryText(path, "PRAGMA journal_mode"), "wal");
         // A second open finds nothing left to do.
         Store again = OpenOrDie(path, false);
         EXPECT_EQ(again.Count({}).value(), 3);
+    }
+}
+
+TEST_F(MigrationTest, AnOlderJournalThatCannotBeWrittenIsSearchedWithItsOwnIndex) {
+    for (int version : {2, 3}) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        const std::string folder = Path("ro" + std::to_string(version));
+        Tmpfs fs(folder, 1 << 20);
+        if (!fs.mounted()) {
+            if (geteuid() == 0) GTEST_SKIP() << "root without mount rights: nothing is read-only";
+            std::filesystem::create_directories(folder);
+        }
+        const std::string path = folder + "/journal.sqlite";
+        RawExec(path, OldJournals().at(version));
+        if (fs.mounted()) {
+            ASSERT_TRUE(fs.RemountReadOnly());
+        } else {
+            chmod(path.c_str(), 0444);
+            chmod(folder.c_str(), 0555);
+        }
+        {
+            Result<Store> store = Store::Open(path, false);
+            ASSERT_TRUE(store) << store.failure().detail;
+            EXPECT_TRUE(store->ReadOnly());
+            // Its index knows word starts only, and answers for them.
+            EXPECT_EQ(store->Count({"башн"}).value(), 1);
+            EXPECT_EQ(store->Count({"ЗАМЕТКИ перемен"}).value(), 1);
+            EXPECT_EQ(store->Count({"маг"}).value(), 1);
+            EXPECT_EQ(store->Count({"колесо"}).value(), 0);
+        }
+        EXPECT_EQ(RawQueryText(path, "PRAGMA user_version"), std::to_string(version));
+        chmod(folder.c_str(), 0755);
     }
 }
 

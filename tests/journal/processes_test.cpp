@@ -115,9 +115,10 @@ TEST_F(ProcessesTest, KilledWhileSavingLosesNothingReportedSaved) {
     EXPECT_EQ(RawQueryText(path, "PRAGMA integrity_check"), "ok");
     for (const std::int64_t id : reported) EXPECT_TRUE(store.Load(id)) << "lost entry " << id;
     // The search index agrees with the entries it indexes.
-    EXPECT_EQ(RawQueryText(path, "SELECT count(*) FROM entry_text WHERE entry_text MATCH 'запись'"),
+    EXPECT_EQ(RawQueryText(
+                  path, "SELECT count(*) FROM entry_words WHERE entry_words MATCH '\"запись\"*'"),
               std::to_string(store.Count({}).value()));
-    RawExec(path, "INSERT INTO entry_text(entry_text, rank) VALUES('integrity-check', 1)");
+    RawExec(path, "INSERT INTO entry_words(entry_words, rank) VALUES('integrity-check', 1)");
 }
 
 TEST_F(ProcessesTest, TwoProgramsSavingAtOnceBothSucceed) {

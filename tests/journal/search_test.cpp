@@ -80,6 +80,32 @@ TEST_F(SearchTest, WordsMatchAnyCaseAsPrefixesInEveryText) {
     for (const auto& [text, expected] : rows) EXPECT_EQ(Found({text}), expected) << text;
 }
 
+TEST_F(SearchTest, WordsAreFoundInsideOtherWordsFromTheFirstKey) {
+    const std::int64_t longWord =
+        Add(8, {{1, 12}}, 5000, "", "Сверхдлинноесловокотороенепомещаетсявиндекс", "");
+    const std::vector<std::pair<std::string, std::set<std::int64_t>>> rows = {
+        {"ашн", {tower_, fool_}},  // inside «Башня»
+        {"АШН", {tower_, fool_}},  // Cyrillic capitals folded
+        {"ЕеЗд", {magus_}},        // inside «ПЕРЕЕЗД»
+        {"ремен", {tower_}},       // inside «перемены»
+        {"мпер", {tower_}},        // inside «Императрица», the card of place 2
+        {"рица", {tower_}},        // at a word's end
+        {"ня", {tower_, fool_}},   // two letters: «меня», «Башня»
+        {"ж", {tower_}},           // one letter: «ждёт»
+        {"ждё", {tower_}},         // with ё
+        {"дет", {tower_}},         // inside «ждёт», е for ё
+        {"ёж", {}},                // nowhere
+        {"ашн рядом", {fool_}},    // every word, each anywhere
+        {"longword", {}},
+        // A word longer than the index keeps of it: its start, its end and
+        // its middle all find it.
+        {"сверхдлинноесловокотороенепомещаетсявиндекс", {longWord}},
+        {"помещаетсявиндекс", {longWord}},
+        {"длинноесловокотороенепомещаетсяв", {longWord}},
+    };
+    for (const auto& [text, expected] : rows) EXPECT_EQ(Found({text}), expected) << text;
+}
+
 TEST_F(SearchTest, NothingTypedActsAsQuerySyntax) {
     // Each would be an error or an operator if passed to FTS5 as it is.
     const std::vector<std::pair<std::string, std::set<std::int64_t>>> rows = {

@@ -174,7 +174,7 @@ TEST_F(StoreTest, RemoveTakesEntriesCardsAndSearchTextAway) {
     EXPECT_EQ(store.Count({"уникальноеслово"}).value(), 0);
     EXPECT_EQ(RawQueryText(Path(), "SELECT count(*) FROM card"), "3");
     EXPECT_EQ(RawQueryText(Path(), "SELECT count(*) FROM entry_body"), "1");
-    RawExec(Path(), "INSERT INTO entry_text(entry_text, rank) VALUES('integrity-check', 1)");
+    RawExec(Path(), "INSERT INTO entry_words(entry_words, rank) VALUES('integrity-check', 1)");
     EXPECT_EQ(RawQueryText(Path(), "PRAGMA integrity_check"), "ok");
 }
 

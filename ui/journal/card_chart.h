@@ -1,5 +1,7 @@
 #pragma once
-// How often each of the 22 cards came up, as bars drawn with QPainter.
+// How often each of the 22 cards came up, as bars drawn with QPainter, one
+// row a card by its name; a screen reader reads the figures as the chart's
+// description.
 #include <QWidget>
 #include <array>
 
@@ -13,7 +15,7 @@ class CardChart : public QWidget {
     // counts[0] is card 1.
     void SetCounts(const std::array<int, 22>& counts);
     const std::array<int, 22>& Counts() const { return counts_; }
-    QSize sizeHint() const override { return {560, 300}; }
+    QSize sizeHint() const override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -229,17 +229,20 @@ void JournalWindow::ImportBackup() {
         },
         [this, path](BackupRun::Outcome outcome) {
             backup_ = nullptr;
+            // Told on the window too, where the focus comes back after the box.
             if (outcome.failure.kind == journal::Fault::Cancelled) {
-                Inform(menu_->Desktop(), this,
-                       QStringLiteral("Импорт отменён: дневник не изменён."),
-                       QStringLiteral("backupCancelled"));
+                const QString news = QStringLiteral("Импорт отменён: дневник не изменён.");
+                Tell(news);
+                Inform(menu_->Desktop(), this, news, QStringLiteral("backupCancelled"));
                 return;
             }
             if (outcome.failure.kind != journal::Fault::None) {
+                Tell(FaultText(outcome.failure));
                 ReportJournalFault(menu_->Desktop(), this, outcome.failure);
                 return;
             }
             Refresh();
+            Tell(QStringLiteral("Из копии добавлено записей: %1").arg(outcome.added));
             Inform(
                 menu_->Desktop(), this,
                 QStringLiteral("Из копии «%1» добавлено записей: %2.").arg(path).arg(outcome.added),

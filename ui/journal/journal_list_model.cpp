@@ -26,6 +26,7 @@ constexpr int kFetchRows = 200;
 void JournalListModel::SetEntries(std::vector<journal::Summary> first, std::int64_t total,
                                   FetchRows fetch) {
     beginResetModel();
+    newsId_ = 0;
     entries_ = std::move(first);
     total_ = std::max<std::int64_t>(total, static_cast<std::int64_t>(entries_.size()));
     fetch_ = std::move(fetch);
@@ -67,6 +68,11 @@ void JournalListModel::SetQuestion(std::int64_t id, const std::string& question)
     }
 }
 
+void JournalListModel::SetNews(std::int64_t id, const QString& news) {
+    newsId_ = id;
+    news_ = news;
+}
+
 int JournalListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(entries_.size());
 }
@@ -79,8 +85,18 @@ QVariant JournalListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const journal::Summary& e = entries_.at(static_cast<std::size_t>(index.row()));
     if (role == Qt::UserRole) return QVariant::fromValue<qlonglong>(e.id);
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole)
-        return {};
+    if (role == Qt::AccessibleDescriptionRole) return e.id == newsId_ ? news_ : QString();
+    if (role == Qt::AccessibleTextRole) {
+        // A screen reader says the current cell as the user moves up and
+        // down: each cell says its whole row, the one the user is on.
+        QStringList row;
+        for (int column = 0; column < columnCount(); ++column) {
+            const QString text = data(index.siblingAtColumn(column), Qt::DisplayRole).toString();
+            if (!text.isEmpty()) row << text;
+        }
+        return row.join(QStringLiteral(", "));
+    }
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     switch (index.column()) {
         case 0:
             return QDateTime::fromSecsSinceEpoch(e.createdUnix, QTimeZone(e.utcOffsetMinutes * 60))

@@ -1,6 +1,7 @@
 #pragma once
 // The journal's entries as the list shows them: date, type, question, cards.
 #include <QAbstractTableModel>
+#include <QString>
 #include <functional>
 #include <vector>
 
@@ -26,6 +27,9 @@ class JournalListModel : public QAbstractTableModel {
     // Loads rows until row is among them (or the list ends).
     void FetchUpTo(std::int64_t row);
     void SetQuestion(std::int64_t id, const std::string& question);
+    // News of a command for a screen reader, on the row of entry id (its
+    // cells' description) until the list is set again or the row is left.
+    void SetNews(std::int64_t id, const QString& news);
 
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
@@ -39,6 +43,8 @@ class JournalListModel : public QAbstractTableModel {
     std::vector<journal::Summary> entries_;
     std::int64_t total_ = 0;
     FetchRows fetch_;
+    std::int64_t newsId_ = 0;
+    QString news_;
 };
 
 // "Маг, Луна, Шут": the cards by name in their order.

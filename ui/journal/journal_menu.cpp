@@ -8,6 +8,8 @@
 #include <QTextDocument>
 #include <QTimeZone>
 #include <QTimer>
+#include <utility>
+#include <vector>
 
 #include "engine/spread.h"
 #include "ui/journal/journal_faults.h"
@@ -313,11 +315,32 @@ void JournalMenu::RecordSpread() {
     std::array<QString, kLastSpreadType + 1> captions;
     for (int code = kFirstSpreadType; code <= kLastSpreadType; ++code)
         captions.at(static_cast<std::size_t>(code)) = table_.SpreadCaption(code);
-    ManualSpreadDialog dialog(captions, table_.SpreadCommands().State().SpreadType,
+    // «Записать» lays the spread on the table, as a draw would lay it, and
+    // stores it with the day, question and notes chosen; the table keeps it
+    // when storing fails, to be saved from there.
+    std::pair<int, std::vector<int>> laid;
+    auto record = [this, &laid](const ManualSpreadDialog& d) -> QString {
+        if (laid != std::pair(d.SpreadType(), d.Cards())) {
+            table_.RecordSpread(d.SpreadType(), d.Cards());
+            laid = {d.SpreadType(), d.Cards()};
+        }
+        ReadingSheet sheet = CurrentSheet();
+        if (sheet.cards.empty()) return QStringLiteral("Карты не легли на стол.");
+        sheet.when = QDateTime(d.Day(), QTime::currentTime());
+        sheet.question = d.Question();
+        sheet.notes = d.Notes();
+        journal::Entry entry = EntryOf(sheet);
+        const journal::Failure fault = WriteEntry(entry);
+        if (fault.kind != journal::Fault::None) return FaultText(fault);
+        savedSerial_ = table_.SpreadCommands().State().SpreadSerial;
+        savedId_ = entry.id;
+        savedCards_ = entry.cards.size();
+        return {};
+    };
+    ManualSpreadDialog dialog(captions, table_.SpreadCommands().State().SpreadType, record,
                               table_.TableWindow());
-    if (dialog.exec() != QDialog::Accepted || dialog.Cards().empty()) return;
-    // A new spread of its own, laid card by card as a draw would lay them.
-    table_.RecordSpread(dialog.SpreadType(), dialog.Cards());
+    if (dialog.exec() != QDialog::Accepted) return;
+    table_.ShowStatus(QStringLiteral("Сохранено в дневник"));
 }
 
 void JournalMenu::PrintReading() {

@@ -1,5 +1,6 @@
 #include "ui/journal/journal_window.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -28,6 +29,7 @@
 #include "ui/journal/journal_faults.h"
 #include "ui/journal/journal_list_model.h"
 #include "ui/journal/journal_menu.h"
+#include "ui/kit/announcer.h"
 #include "ui/kit/desktop_services.h"
 #include "ui/kit/zoom_keys.h"
 #include "ui/reading/paper_dialogs.h"
@@ -50,6 +52,7 @@ JournalWindow::JournalWindow(JournalMenu* menu)
     setObjectName(QStringLiteral("journalWindow"));
     setWindowTitle(QStringLiteral("Дневник"));
     setAccessibleName(QStringLiteral("Дневник раскладов"));
+    announcer_ = new Announcer(this);
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QWidget(this);
     BuildFilters(bar);
@@ -75,6 +78,11 @@ JournalWindow::JournalWindow(JournalMenu* menu)
     list_->setColumnWidth(2, 180);
     list_->setWordWrap(false);
     list_->installEventFilter(this);
+    nothingFound_ = new QLabel(QStringLiteral("Ничего не найдено"), list_->viewport());
+    nothingFound_->setObjectName(QStringLiteral("nothingFound"));
+    nothingFound_->setAlignment(Qt::AlignCenter);
+    nothingFound_->hide();
+    (new QVBoxLayout(list_->viewport()))->addWidget(nothingFound_);
     leftLayout->addWidget(list_);
     status_ = new QLabel(left);
     status_->setObjectName(QStringLiteral("journalStatus"));
@@ -91,6 +99,7 @@ JournalWindow::JournalWindow(JournalMenu* menu)
 
     tabs_ = new QTabWidget(split);
     tabs_->setObjectName(QStringLiteral("journalTabs"));
+    tabs_->setAccessibleName(QStringLiteral("Запись и карты"));
     entry_ = new JournalEntryView(
         [this](std::int64_t id, std::int64_t revision, bool notes, const std::string& text) {
             return Write(id, revision, notes, text);
@@ -113,6 +122,8 @@ JournalWindow::JournalWindow(JournalMenu* menu)
 
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &JournalWindow::OpenSelected);
+    connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { model_->SetNews(0, {}); });
     connect(entry_, &JournalEntryView::QuestionKept, model_, &JournalListModel::SetQuestion);
     connect(menu, &JournalMenu::JournalChanged, this, &JournalWindow::JournalChanged);
     connect(remove, &QPushButton::clicked, this, &JournalWindow::DeleteSelected);
@@ -184,9 +195,16 @@ void JournalWindow::BuildFilters(QWidget* bar) {
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         d->setEnabled(false);
     }
+    // A combo box is spoken by its item; the label beside it names it.
+    auto* typeLabel = new QLabel(QStringLiteral("Тип:"), bar);
+    typeLabel->setBuddy(type_);
+    auto* cardLabel = new QLabel(QStringLiteral("Карта:"), bar);
+    cardLabel->setBuddy(card_);
     row->addWidget(searchLabel);
     row->addWidget(search_, 2);
+    row->addWidget(typeLabel);
     row->addWidget(type_);
+    row->addWidget(cardLabel);
     row->addWidget(card_);
     row->addWidget(dated_);
     row->addWidget(from_);
@@ -251,6 +269,11 @@ void JournalWindow::Refresh() {
                                  : QStringLiteral("Записей: %1").arg(listing.total));
     }
     ShowWritable();
+    const bool filtered = !search_->text().trimmed().isEmpty() || type_->currentIndex() > 0 ||
+                          card_->currentIndex() > 0 || dated_->isChecked();
+    const bool nothing = store_ && filtered && listing.total == 0;
+    if (nothing && nothingFound_->isHidden()) Tell(nothingFound_->text());
+    nothingFound_->setVisible(nothing);
     // The opened entry stays open while it is still in the list.
     if (listing.rowOfFind >= 0) {
         model_->FetchUpTo(listing.rowOfFind);
@@ -333,20 +356,56 @@ void JournalWindow::ShowWritable() {
 void JournalWindow::DeleteSelected() {
     if (!store_ || store_->ReadOnly()) return;
     std::vector<std::int64_t> ids;
-    for (const QModelIndex& row : list_->selectionModel()->selectedRows())
+    int first = model_->rowCount();
+    for (const QModelIndex& row : list_->selectionModel()->selectedRows()) {
         ids.push_back(row.data(Qt::UserRole).toLongLong());
+        first = std::min(first, row.row());
+    }
     if (ids.empty()) return;
     entry_->Flush();
+    const std::size_t count = ids.size();
     // The store keeps them out of every list until the window closes.
     store_->MarkDeleted(std::move(ids));
     Refresh();
     shownOwnChange_ = true;
+    // The keyboard goes on from the row that took the deleted one's place.
+    if (!list_->selectionModel()->hasSelection() && model_->rowCount() > 0)
+        list_->selectRow(std::min(first, model_->rowCount() - 1));
+    Tell(count == 1 ? QStringLiteral("Запись удалена. Ctrl+Z — вернуть")
+                    : QStringLiteral("Удалено записей: %1. Ctrl+Z — вернуть").arg(count));
 }
 
 void JournalWindow::UndoDelete() {
-    if (!store_ || !store_->UndoDelete()) return;
+    if (!store_) return;
+    const std::size_t before = store_->MarkedDeleted().size();
+    if (!store_->UndoDelete()) return;
+    const std::size_t back = before - store_->MarkedDeleted().size();
     Refresh();
     shownOwnChange_ = true;
+    Tell(back == 1 ? QStringLiteral("Запись возвращена")
+                   : QStringLiteral("Возвращено записей: %1").arg(back));
+}
+
+void JournalWindow::Tell(const QString& news) {
+    status_->setText(status_->text() + QStringLiteral(". ") + news);
+    // On the control the keyboard is on (the list, or the button clicked).
+    QWidget* focus = focusWidget();
+    const QModelIndex current = list_->currentIndex();
+    if (focus != list_ || !current.isValid()) {
+        announcer_->Announce(focus ? focus : list_, news);
+        return;
+    }
+    // In the list a screen reader is on the current row, not on the list:
+    // the news goes on that row's cell.
+    model_->SetNews(current.data(Qt::UserRole).toLongLong(), news);
+    if (!QAccessible::isActive()) return;
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list_);
+    if (!table || !table->tableInterface()) return;
+    if (QAccessibleInterface* cell =
+            table->tableInterface()->cellAt(current.row(), current.column())) {
+        QAccessibleEvent changed(cell, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void JournalWindow::Purge() {

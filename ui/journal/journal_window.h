@@ -21,6 +21,7 @@ class QTableView;
 
 namespace ovlanta {
 
+class Announcer;
 class BackupRun;
 class CardChart;
 class JournalEntryView;
@@ -70,6 +71,8 @@ class JournalWindow : public QWidget {
                                         const std::string& text);
     // Greys what a journal that cannot be written cannot do, and says why.
     void ShowWritable();
+    // What a command did, beside the count and to a screen reader.
+    void Tell(const QString& news);
 
     JournalMenu* menu_;
     std::shared_ptr<journal::Store> store_;
@@ -82,6 +85,7 @@ class JournalWindow : public QWidget {
     QDateEdit* from_ = nullptr;
     QDateEdit* to_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* nothingFound_ = nullptr;  // over the list while a filter finds nothing
     QTabWidget* tabs_ = nullptr;
     JournalEntryView* entry_ = nullptr;
     CardChart* chart_ = nullptr;
@@ -92,6 +96,7 @@ class JournalWindow : public QWidget {
     // would hold the window.
     bool shownOwnChange_ = false;
     BackupRun* backup_ = nullptr;  // a child while one runs
+    Announcer* announcer_ = nullptr;
 };
 
 }  // namespace ovlanta

@@ -1,9 +1,13 @@
 #include "ui/journal/manual_spread_dialog.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,8 +27,8 @@ QString NameOf(int card) {
 }  // namespace
 
 ManualSpreadDialog::ManualSpreadDialog(const std::array<QString, kLastSpreadType + 1>& captions,
-                                       int currentType, QWidget* parent)
-    : QDialog(parent) {
+                                       int currentType, RecordFunction record, QWidget* parent)
+    : QDialog(parent), record_(std::move(record)) {
     setObjectName(QStringLiteral("manualSpread"));
     setWindowTitle(QStringLiteral("Записать свой расклад"));
     auto* layout = new QVBoxLayout(this);
@@ -78,6 +82,34 @@ ManualSpreadDialog::ManualSpreadDialog(const std::array<QString, kLastSpreadType
     order_->setWordWrap(true);
     layout->addWidget(order_);
 
+    // The day it was laid (today unless told otherwise), what was asked and noted.
+    auto* form = new QFormLayout;
+    day_ = new QDateEdit(QDate::currentDate(), this);
+    day_->setObjectName(QStringLiteral("spreadDay"));
+    day_->setAccessibleName(QStringLiteral("Дата расклада"));
+    day_->setMaximumDate(QDate::currentDate());  // laid already
+    day_->setCalendarPopup(true);
+    day_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    question_ = new QLineEdit(this);
+    question_->setObjectName(QStringLiteral("question"));
+    question_->setAccessibleName(QStringLiteral("Вопрос"));
+    notes_ = new QPlainTextEdit(this);
+    notes_->setObjectName(QStringLiteral("notes"));
+    notes_->setAccessibleName(QStringLiteral("Заметки"));
+    notes_->setTabChangesFocus(true);
+    notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 4 + 12);
+    form->addRow(QStringLiteral("&Дата:"), day_);
+    form->addRow(QStringLiteral("&Вопрос:"), question_);
+    form->addRow(QStringLiteral("&Заметки:"), notes_);
+    layout->addLayout(form);
+    // Empty and out of the way until storing fails.
+    fault_ = new QLabel(this);
+    fault_->setObjectName(QStringLiteral("recordFault"));
+    fault_->setWordWrap(true);
+    fault_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    fault_->hide();
+    layout->addWidget(fault_);
+
     auto* buttons = new QDialogButtonBox(this);
     ok_ = buttons->addButton(QStringLiteral("Записать"), QDialogButtonBox::AcceptRole);
     ok_->setObjectName(QStringLiteral("record"));
@@ -96,6 +128,34 @@ ManualSpreadDialog::ManualSpreadDialog(const std::array<QString, kLastSpreadType
 
 int ManualSpreadDialog::SpreadType() const {
     return type_->currentData().toInt();
+}
+
+QDate ManualSpreadDialog::Day() const {
+    return day_->date();
+}
+
+QString ManualSpreadDialog::Question() const {
+    // One line: whatever was pasted with line breaks becomes spaces.
+    QString q = question_->text();
+    q.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return q.trimmed();
+}
+
+QString ManualSpreadDialog::Notes() const {
+    return notes_->toPlainText();
+}
+
+void ManualSpreadDialog::accept() {
+    if (cards_.empty()) return;
+    const QString fault = record_ ? record_(*this) : QString();
+    if (fault.isEmpty()) {
+        QDialog::accept();
+        return;
+    }
+    // A screen reader hears the reason as the label's change.
+    fault_->setText(fault);
+    fault_->setAccessibleName(fault);
+    fault_->show();
 }
 
 void ManualSpreadDialog::Pick(int card) {

@@ -47,12 +47,14 @@ void DrawMissingCard(QPainter& p, const QRect& r, int card) {
 QImage SpreadPicture(const std::vector<SheetCard>& cards, qreal scale) {
     const QSize size = kTableSize * scale;
     QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor(36, 52, 92));
+    // Paper under the cards: the picture is printed, and a dark table would
+    // put a block of ink on every page.
+    image.fill(QColor(252, 251, 247));
     QPainter p(&image);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(scale, scale);
-    p.setPen(QPen(QColor(120, 140, 190), 1, Qt::DashLine));
+    p.setPen(QPen(QColor(150, 150, 160), 1, Qt::DashLine));
     for (int place = 1; place <= kCardCount; ++place)
         p.drawRect(QRect(PlaceTopLeft(place), kCardSize).adjusted(0, 0, -1, -1));
     const PictureCommand pictures;

@@ -101,8 +101,11 @@ void JournalFilesTest::backupRoundTripsToAnotherMachine() {
     for (std::size_t i = 0; i < original.size(); ++i) {
         journal::Entry a = original[i];
         journal::Entry b = restored[i];
+        // Ids, write times and revisions are the journal's own: a restored
+        // entry starts afresh.
         a.id = b.id = 0;
         a.updatedUnix = b.updatedUnix = 0;
+        a.revision = b.revision = 0;
         QVERIFY2(a == b, original[i].question.c_str());
     }
 

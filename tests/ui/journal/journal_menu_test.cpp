@@ -241,8 +241,9 @@ void JournalMenuTest::recordingOverAnUnsavedReadingAsksFirst() {
         QVERIFY(laid.front().ByHand);
         QVERIFY(Memo(w) != before);
     }
-    // Asking writes nothing to the journal.
-    QCOMPARE(EntriesIn(home_->JournalFile()).size(), entries);
+    // Asking writes nothing to the journal; the spread recorded goes in.
+    QCOMPARE(EntriesIn(home_->JournalFile()).size(),
+             entries + (answer == QLatin1String("no") ? 0 : 1));
 }
 
 void JournalMenuTest::printGoesToPaperAsText() {

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include "deckformat/card_files.h"
@@ -93,15 +95,45 @@ void JournalWindowTest::saveUpdatesTheSameSpreadAndResetMakesANewEntry() {
 }
 
 void JournalWindowTest::handLaidSpreadIsKeptAsLaid() {
+    // «Записать» stores it at once, on the day chosen (today unless told),
+    // with its question and notes; the cards lie on the table as laid.
     Tmainw& w = program_->W();
-    LayByHand(w, 7, {16, 2});
-    SaveReading(w, QString());
+    const QDate laidOn = QDate::currentDate().addDays(-3);
+    QDate offered;
+    OnNextModal([&](QWidget* dialog) {
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("spreadType"));
+        types->setCurrentIndex(types->findData(7));
+        for (int card : {16, 2})
+            dialog->findChild<QToolButton*>(QStringLiteral("Card%1").arg(card))->click();
+        auto* day = dialog->findChild<QDateEdit*>(QStringLiteral("spreadDay"));
+        QVERIFY(day);
+        offered = day->date();
+        day->setDate(laidOn);
+        dialog->findChild<QLineEdit*>(QStringLiteral("question"))->setText(QStringLiteral("Мы?"));
+        dialog->findChild<QPlainTextEdit*>(QStringLiteral("notes"))
+            ->setPlainText(QStringLiteral("на кухне"));
+        dialog->findChild<QPushButton*>(QStringLiteral("record"))->click();
+    });
+    MenuItem(w, "NJournalManual")->trigger();
+    QCOMPARE(offered, QDate::currentDate());
     const auto entries = EntriesIn(home_->JournalFile());
     QCOMPARE(entries.size(), std::size_t{1});
     QVERIFY(entries[0].manual);
     QCOMPARE(entries[0].spreadType, 7);
     QCOMPARE(QString::fromStdString(entries[0].spreadCaption), QStringLiteral("На отношения"));
     QCOMPARE(entries[0].cards, (std::vector<journal::Card>{{1, 16}, {2, 2}}));
+    QCOMPARE(QDateTime::fromSecsSinceEpoch(entries[0].createdUnix).date(), laidOn);
+    QCOMPARE(entries[0].question, std::string("Мы?"));
+    QCOMPARE(entries[0].notes, std::string("на кухне"));
+    QCOMPARE(entries[0].reading, w.SpreadCommands().State().ReadingHistory);
+    QCOMPARE(CardsOnTable(w), 2);
+    QVERIFY(!JournalOf(w)->Unsaved());
+    // Saved again from the table, the same entry keeps its day.
+    SaveReading(w, QStringLiteral("Мы?"), QStringLiteral("на кухне, вечером"));
+    const auto again = EntriesIn(home_->JournalFile());
+    QCOMPARE(again.size(), std::size_t{1});
+    QCOMPARE(again[0].createdUnix, entries[0].createdUnix);
+    QCOMPARE(again[0].notes, std::string("на кухне, вечером"));
 }
 
 void JournalWindowTest::searchFilterAndChart() {
@@ -129,17 +161,25 @@ void JournalWindowTest::searchFilterAndChart() {
         {"заметка", {"Поездка"}},          // notes, upper case in the entry
         {"дом", {"Дом"}},
         {"первая строка", {"Поездка", "Дом", "Работа"}},  // the reading
+        {"АШН", {"Поездка", "Работа"}},                   // inside a card's name
+        {"ездк", {"Поездка"}},                            // inside the question
         {"нигде", {}},
     };
     auto* search = j->findChild<QLineEdit*>("search");
+    auto* nothing = j->findChild<QLabel*>("nothingFound");
     for (const Case& c : cases) {
         search->clear();
         Type(search, QString::fromUtf8(c.typed));
         QStringList shown;
         for (int row = 0; row < List(j)->model()->rowCount(); ++row) shown << Cell(j, row, 2);
         QCOMPARE(shown, c.questions);
+        // An empty answer is said over the list, and to a screen reader.
+        QCOMPARE(nothing->isVisibleTo(j), c.questions.isEmpty());
     }
+    QCOMPARE(nothing->text(), QStringLiteral("Ничего не найдено"));
+    QCOMPARE(search->accessibleDescription(), QStringLiteral("Ничего не найдено"));
     search->clear();
+    QVERIFY(!nothing->isVisibleTo(j));
 
     auto* card = j->findChild<QComboBox*>("cardFilter");
     card->setCurrentIndex(card->findData(16));
@@ -278,7 +318,8 @@ void JournalWindowTest::longListComesInAsScrolledAndCtrlATakesAll() {
     QCOMPARE(List(j)->selectionModel()->selectedRows().size(), kEntries);
     j->findChild<QPushButton*>("deleteEntry")->click();
     QCOMPARE(model->rowCount(), 0);
-    QCOMPARE(j->findChild<QLabel*>("journalStatus")->text(), QStringLiteral("Записей: 0"));
+    QCOMPARE(j->findChild<QLabel*>("journalStatus")->text(),
+             QStringLiteral("Записей: 0. Удалено записей: 260. Ctrl+Z — вернуть"));
     QTest::keyClick(List(j), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(model->Total(), kEntries);
 

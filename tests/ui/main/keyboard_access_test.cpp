@@ -1,10 +1,6 @@
 // The reading without a mouse and without sight: the focus follows the
 // reading and is always marked, the memo can be read with the caret, a draw
 // reaches assistive technology, and the About links work from the keyboard.
-#include <QtGui/private/qguiapplication_p.h>
-#include <QtGui/qpa/qplatformaccessibility.h>
-#include <QtGui/qpa/qplatformintegration.h>
-
 #include <QAccessible>
 #include <QApplication>
 #include <QFocusFrame>
@@ -19,6 +15,7 @@
 
 #include "deckformat/card_files.h"
 #include "tests/harness/window_harness.h"
+#include "tests/ui/access_events.h"
 #include "tests/ui/program_fixture.h"
 #include "tests/ui/test_deck.h"
 #include "ui/kit/app_info.h"
@@ -45,28 +42,6 @@ QImage LeftOf(QWidget* control) {
     return control->parentWidget()
         ->grab(QRect(r.left() - 2, r.top() + r.height() / 2, 2, 1))
         .toImage();
-}
-
-// Accessibility events as a screen reader would get them.
-struct SeenEvent {
-    QObject* object;
-    QAccessible::Event type;
-    QString text;  // inserted text or the new name
-};
-std::vector<SeenEvent>* g_events = nullptr;
-
-void RecordEvent(QAccessibleEvent* event) {
-    if (!g_events) return;
-    SeenEvent seen{event->object(), event->type(), {}};
-    if (event->type() == QAccessible::TextInserted)
-        seen.text = static_cast<QAccessibleTextInsertEvent*>(event)->textInserted();
-    if (event->type() == QAccessible::TextUpdated)
-        seen.text = static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted();
-    if (event->type() == QAccessible::NameChanged) {
-        if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(event->object()))
-            seen.text = iface->text(QAccessible::Name);
-    }
-    g_events->push_back(seen);
 }
 
 }  // namespace
@@ -190,42 +165,6 @@ void KeyboardAccessTest::drawNamesTheCardForAssistiveTechnology() {
     QVERIFY(memo->textInterface());
     QVERIFY(memo->textInterface()->text(0, 30).startsWith(QStringLiteral("Расклад")));
 }
-
-namespace {
-
-// Switches the platform's accessibility on, as AT-SPI does when a screen
-// reader starts, and records every event Qt sends it until destroyed.
-class EventCapture {
-  public:
-    EventCapture() : platform_(QGuiApplicationPrivate::platformIntegration()->accessibility()) {
-        if (!platform_) return;
-        platform_->setActive(true);
-        g_events = &events;
-        QAccessible::installUpdateHandler(RecordEvent);
-    }
-    ~EventCapture() {
-        QAccessible::installUpdateHandler(nullptr);
-        g_events = nullptr;
-        if (platform_) platform_->setActive(false);
-    }
-    bool Listening() const { return platform_ && QAccessible::isActive(); }
-    std::vector<SeenEvent> events;
-
-  private:
-    QPlatformAccessibility* platform_;
-};
-
-QString Describe(const std::vector<SeenEvent>& events) {
-    QString all;
-    for (const SeenEvent& e : events)
-        all += QStringLiteral("%1 %2 \"%3\"\n")
-                   .arg(e.object ? e.object->objectName() : QStringLiteral("?"))
-                   .arg(int(e.type), 0, 16)
-                   .arg(e.text.left(40));
-    return all;
-}
-
-}  // namespace
 
 void KeyboardAccessTest::drawIsAnnouncedWhenAssistiveTechnologyListens() {
     Tmainw& w = program_->W();

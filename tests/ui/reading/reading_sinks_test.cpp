@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimeZone>
+#include <QUrl>
 
 #include "engine/reading.h"
 #include "tests/ui/journal_support.h"
@@ -18,6 +19,7 @@
 #include "ui/reading/paper_dialogs.h"
 #include "ui/reading/reading_export.h"
 #include "ui/reading/reading_sheet.h"
+#include "ui/reading/reading_table.h"
 #include "ui/reading/reading_window.h"
 
 using namespace ovlanta;
@@ -134,6 +136,7 @@ class ReadingSinksTest : public QObject {
     void noHeadingEndsAPage();
     void htmlNamesARealFace();
     void odtHeadingsAreHeadings();
+    void spreadPictureIsLightOnPaper();
 
   private:
     QTemporaryDir dir_;
@@ -217,6 +220,23 @@ void ReadingSinksTest::noHeadingEndsAPage() {
                      qPrintable(QStringLiteral("%1 lines: «%2» ends a page").arg(extra).arg(last)));
         }
     }
+}
+
+void ReadingSinksTest::spreadPictureIsLightOnPaper() {
+    // The picture every sink takes, as the document holds it: the table under
+    // the cards is paper, not a block of ink.
+    const auto doc = ReadingDocument(Sheet());
+    const QImage picture =
+        doc->resource(QTextDocument::ImageResource, QUrl(SpreadPictureName(0))).value<QImage>();
+    QVERIFY(!picture.isNull());
+    qint64 lightness = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) lightness += picture.pixelColor(x, y).lightness();
+    const double mean = static_cast<double>(lightness) / (picture.width() * picture.height());
+    QVERIFY2(mean > 220, qPrintable(QString::number(mean)));
+    // The places still show where cards would lie.
+    const QColor place = picture.pixelColor(PlaceTopLeft(22) * 2);
+    QVERIFY2(place.lightness() < picture.pixelColor(2, 2).lightness(), qPrintable(place.name()));
 }
 
 void ReadingSinksTest::htmlNamesARealFace() {
