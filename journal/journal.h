@@ -215,14 +215,13 @@ class Store {
     // Newest first (by createdUnix, then id); limit <= 0 means all.
     Result<std::vector<Summary>> Query(const Filter& filter, int limit = 0, int offset = 0) const;
     Result<std::int64_t> Count(const Filter& filter) const;
-    // A list's first screen and its totals in one pass: the first firstRows
-    // rows as Query gives them, how many rows match, how many of them hold
-    // each card, and the row at which entry find stands (-1 when not matched).
-    // A search as you type answers at once however many entries match.
+    // A list's first screen, read together: the first firstRows rows as
+    // Query gives them, how many rows match, and the row at which entry
+    // find stands (-1 when not matched). Only the rows asked for are read,
+    // so a search as you type answers at once however many entries match.
     struct Listing {
         std::vector<Summary> first;
         std::int64_t total = 0;
-        std::array<int, kJournalCards> cardCounts{};
         std::int64_t rowOfFind = -1;
     };
     Result<Listing> List(const Filter& filter, int firstRows, std::int64_t find = 0) const;

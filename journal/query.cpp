@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -166,21 +167,38 @@ Result<std::vector<Summary>> Store::Query(const Filter& filter, int limit, int o
 Result<Store::Listing> Store::List(const Filter& filter, int firstRows, std::int64_t find) const {
     const FilterSql sql = BuildFilter(filter, impl_->Hidden(), impl_->version);
     Listing listing;
+    // Three questions to the indexes, none of them a walk over every match:
+    // a search that matches a hundred thousand entries answers as quickly
+    // as one that matches ten.
     Status read = impl_->Read([&]() -> Failure {
-        Stmt stmt(impl_->db.get(), std::string("SELECT ") + kSummaryColumns +
-                                       " FROM entry e WHERE " + sql.where +
-                                       " ORDER BY e.created DESC, e.id DESC");
-        sql.Bind(stmt);
+        Stmt first(impl_->db.get(), std::string("SELECT ") + kSummaryColumns +
+                                        " FROM entry e WHERE " + sql.where +
+                                        " ORDER BY e.created DESC, e.id DESC LIMIT ?6");
+        sql.Bind(first);
+        first.bind(6, std::int64_t{std::max(firstRows, 0)});
         int rc = SQLITE_ROW;
-        while ((rc = stmt.step()) == SQLITE_ROW) {
-            // Only the rows on screen are made into summaries; the rest
-            // are counted where they lie.
-            if (listing.total < firstRows) listing.first.push_back(SummaryOf(stmt));
-            if (find != 0 && stmt.integer(0) == find) listing.rowOfFind = listing.total;
-            CountCards(stmt.textView(7), listing.cardCounts);
-            ++listing.total;
-        }
-        return rc == SQLITE_DONE ? Failure{} : impl_->Fail(rc);
+        while ((rc = first.step()) == SQLITE_ROW) listing.first.push_back(SummaryOf(first));
+        if (rc != SQLITE_DONE) return impl_->Fail(rc);
+
+        Stmt count(impl_->db.get(), "SELECT count(*) FROM entry e WHERE " + sql.where);
+        sql.Bind(count);
+        if ((rc = count.step()) != SQLITE_ROW) return impl_->Fail(rc);
+        listing.total = count.integer(0);
+        if (find == 0) return {};
+
+        // Where the entry stands: how many matching entries come before it
+        // in the list's order (newer, or as new with a larger id).
+        Stmt before(
+            impl_->db.get(),
+            "SELECT (SELECT count(*) FROM entry e WHERE " + sql.where +
+                " AND (e.created > f.created OR (e.created = f.created AND e.id > f.id)))"
+                " FROM entry f WHERE f.id = ?6 AND f.id IN (SELECT e.id FROM entry e WHERE " +
+                sql.where + " AND e.id = ?6)");
+        sql.Bind(before);
+        before.bind(6, find);
+        rc = before.step();
+        if (rc == SQLITE_ROW) listing.rowOfFind = before.integer(0);
+        return rc == SQLITE_ROW || rc == SQLITE_DONE ? Failure{} : impl_->Fail(rc);
     });
     if (!read) return read.failure();
     return listing;

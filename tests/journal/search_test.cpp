@@ -38,8 +38,8 @@ class SearchTest : public JournalTest {
         if (rows) {
             for (const Summary& s : *rows) ids.insert(s.id);
             EXPECT_EQ(static_cast<std::int64_t>(ids.size()), store_->Count(filter).value());
-            // The one-pass listing says the same: its first rows in order,
-            // its total and counts, and where the oldest entry stands.
+            // The listing says the same: its first rows in order, its
+            // total, and where the oldest entry stands.
             Result<Store::Listing> listing = store_->List(filter, 2, tower_);
             EXPECT_TRUE(listing);
             if (listing) {
@@ -49,7 +49,6 @@ class SearchTest : public JournalTest {
                     expectedFirst.push_back((*rows)[i].id);
                 EXPECT_EQ(first, expectedFirst);
                 EXPECT_EQ(listing->total, static_cast<std::int64_t>(rows->size()));
-                EXPECT_EQ(listing->cardCounts, store_->CardCounts(filter).value());
                 EXPECT_EQ(listing->rowOfFind,
                           ids.count(tower_) ? static_cast<std::int64_t>(rows->size()) - 1 : -1);
             }

@@ -20,6 +20,7 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "deckformat/card_files.h"
@@ -114,6 +115,7 @@ JournalWindow::JournalWindow(JournalMenu* menu)
     tabs_->addTab(entry_, QStringLiteral("Запись"));
     chart_ = new CardChart(tabs_);
     tabs_->addTab(chart_, QStringLiteral("Карты"));
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] { CountCardsIfShown(); });
     split->addWidget(left);
     split->addWidget(tabs_);
     split->setStretchFactor(0, 3);
@@ -235,6 +237,23 @@ journal::Filter JournalWindow::CurrentFilter() const {
     return f;
 }
 
+// The chart reads every matching entry: done when it is looked at, not at
+// each key of a search.
+void JournalWindow::CountCardsIfShown() {
+    if (!chartStale_ || tabs_->currentWidget() != chart_) return;
+    chartStale_ = false;
+    std::array<int, journal::kJournalCards> counts{};
+    if (store_) {
+        auto counted = store_->CardCounts(chartFilter_);
+        if (!counted) {
+            ReportJournalFault(menu_->Desktop(), this, counted.failure());
+        } else {
+            counts = *counted;
+        }
+    }
+    chart_->SetCounts(counts);
+}
+
 void JournalWindow::Refresh() {
     if (!store_) store_ = menu_->Store(false);
     const std::int64_t shown = entry_->Entry() ? entry_->Entry()->id : 0;
@@ -248,7 +267,9 @@ void JournalWindow::Refresh() {
             listing = std::move(*found);
         }
     }
-    chart_->SetCounts(listing.cardCounts);
+    chartFilter_ = filter;
+    chartStale_ = true;
+    CountCardsIfShown();
     model_->SetEntries(std::move(listing.first), listing.total,
                        [this, filter](int offset, int count) {
                            std::vector<journal::Summary> rows;

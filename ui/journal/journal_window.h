@@ -56,6 +56,7 @@ class JournalWindow : public QWidget {
     // Rows listed at once; more come as the list scrolls.
     static constexpr int kFirstRows = 100;
     void BuildFilters(QWidget* bar);
+    void CountCardsIfShown();
     void OpenSelected();
     void DeleteSelected();
     void UndoDelete();
@@ -89,6 +90,8 @@ class JournalWindow : public QWidget {
     QTabWidget* tabs_ = nullptr;
     JournalEntryView* entry_ = nullptr;
     CardChart* chart_ = nullptr;
+    journal::Filter chartFilter_;  // what the chart counts once it is shown
+    bool chartStale_ = true;
     QPushButton* remove_ = nullptr;
     QPushButton* restore_ = nullptr;
     // This window made the change the journal is about to tell of, and

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -185,6 +186,8 @@ void JournalWindowTest::searchFilterAndChart() {
     card->setCurrentIndex(card->findData(16));
     QCOMPARE(List(j)->model()->rowCount(), 2);
     auto* chart = j->findChild<CardChart*>("cardChart");
+    // Counted when looked at, under the filter set while it was hidden.
+    j->findChild<QTabWidget*>("journalTabs")->setCurrentWidget(chart);
     QCOMPARE(chart->Counts()[15], 2);
     QCOMPARE(chart->Counts()[0], 1);
     QCOMPARE(chart->Counts()[1], 0);  // the filtered-out spread's cards are not counted
@@ -311,6 +314,7 @@ void JournalWindowTest::longListComesInAsScrolledAndCtrlATakesAll() {
     QVERIFY(model->rowCount() < kEntries);
     QCOMPARE(model->Total(), kEntries);
     QCOMPARE(j->findChild<QLabel*>("journalStatus")->text(), QStringLiteral("Записей: 260"));
+    j->findChild<QTabWidget*>("journalTabs")->setCurrentIndex(1);
     QCOMPARE(j->findChild<CardChart*>("cardChart")->Counts()[0], 12);  // card 1: n = 0, 22 … 242
 
     List(j)->setFocus();
