@@ -29,6 +29,7 @@
 #include "ui/journal/journal_list_model.h"
 #include "ui/journal/journal_menu.h"
 #include "ui/kit/desktop_services.h"
+#include "ui/kit/window_keys.h"
 #include "ui/kit/zoom_keys.h"
 #include "ui/reading/paper_dialogs.h"
 #include "ui/reading/reading_sheet.h"
@@ -81,7 +82,7 @@ JournalWindow::JournalWindow(JournalMenu* menu)
     leftLayout->addWidget(status_);
     auto* buttons = new QHBoxLayout;
     auto* remove = remove_ = MakeButton(left, "deleteEntry", QStringLiteral("&Удалить"));
-    auto* print = MakeButton(left, "printEntry", QStringLiteral("&Печать…"));
+    auto* print = MakeButton(left, "printEntry", QStringLiteral("Пе&чать…"));
     auto* exportEntry = MakeButton(left, "exportEntry", QStringLiteral("&Экспорт…"));
     auto* backup = MakeButton(left, "backupExport", QStringLiteral("&Резервная копия…"));
     auto* restore = restore_ =
@@ -138,6 +139,7 @@ JournalWindow::JournalWindow(JournalMenu* menu)
     zoom.larger->setObjectName(QStringLiteral("zoomIn"));
     zoom.smaller->setObjectName(QStringLiteral("zoomOut"));
     zoom.normal->setObjectName(QStringLiteral("zoomReset"));
+    new WindowKeys(this, OnEscape::Close);
     resize(1000, 640);
 }
 

@@ -10,6 +10,7 @@
 
 #include "deckformat/path_lookup.h"
 #include "ui/kit/picture_loader.h"
+#include "ui/kit/window_keys.h"
 
 namespace ovlanta {
 namespace {
@@ -89,6 +90,7 @@ ManualSpreadDialog::ManualSpreadDialog(const std::array<QString, kLastSpreadType
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(takeBack_, &QPushButton::clicked, this, &ManualSpreadDialog::TakeBack);
     layout->addWidget(buttons);
+    new WindowKeys(this, OnEscape::Close);
     Refresh();
 }
 

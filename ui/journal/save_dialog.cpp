@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/kit/window_keys.h"
+
 namespace ovlanta {
 
 SaveDialog::SaveDialog(const QString& question, const QString& notes, bool update,
@@ -53,6 +55,7 @@ SaveDialog::SaveDialog(const QString& question, const QString& notes, bool updat
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(other_, &QPushButton::clicked, this, &SaveDialog::ChooseOtherJournal);
     layout->addWidget(buttons);
+    new WindowKeys(this, OnEscape::Close);
     resize(420, 300);
 }
 

@@ -18,6 +18,7 @@
 #include "ui/kit/focus_mark.h"
 #include "ui/kit/window_colours.h"
 #include "ui/kit/window_fonts.h"
+#include "ui/kit/window_keys.h"
 
 namespace ovlanta {
 namespace {
@@ -106,6 +107,7 @@ TwAbout::TwAbout(DesktopServices& desktop, QWidget* parent)
     setTabOrder(BtnOK, LbKVOR);
     setTabOrder(LbKVOR, Label1);
     new FocusMark(this);
+    new WindowKeys(this, OnEscape::Close);
 }
 
 void TwAbout::FitToFonts() {
