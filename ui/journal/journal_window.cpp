@@ -28,6 +28,7 @@
 #include "ui/journal/journal_faults.h"
 #include "ui/journal/journal_list_model.h"
 #include "ui/journal/journal_menu.h"
+#include "ui/kit/date_field.h"
 #include "ui/kit/desktop_services.h"
 #include "ui/kit/window_keys.h"
 #include "ui/kit/zoom_keys.h"
@@ -184,6 +185,7 @@ void JournalWindow::BuildFilters(QWidget* bar) {
     for (QDateEdit* d : {from_, to_}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        OpenDateFieldToKeys(d);
         d->setEnabled(false);
     }
     row->addWidget(searchLabel);
