@@ -117,5 +117,8 @@ std::vector<QMessageBox*> MessageBoxesUp();
 QAction* MenuItem(Tmainw& w, const char* name);
 QPushButton* Button(Tmainw& w, const char* name);
 void Click(QPushButton* button);
+// Activates window and waits until keys typed go to it (activation comes
+// later, and a window owned by another counts as active with its owner).
+bool GiveKeyboard(QWidget* window);
 
 }  // namespace ovlanta::test

@@ -24,6 +24,7 @@
 #include "media/chm_contents.h"
 #include "ui/help/help_page.h"
 #include "ui/kit/desktop_services.h"
+#include "ui/kit/window_keys.h"
 
 namespace ovlanta {
 namespace {
@@ -226,6 +227,7 @@ HelpWindow::HelpWindow(std::unique_ptr<ChmFile> file, const QString& path, Deskt
     // A comfortable reading size; a smaller screen gets what fits on it.
     resize(900, 640);
     Page->setFocus();
+    new WindowKeys(this, OnEscape::Close, [this] { ShowProgramHelp(); });
 }
 
 HelpWindow::~HelpWindow() = default;
@@ -285,6 +287,19 @@ void HelpWindow::FollowLink(const QUrl& url) {
                 QStringLiteral("Эта ссылка ведёт за пределы справки и не открывается."), 8000);
             return;
     }
+}
+
+void HelpWindow::ShowProgramHelp() {
+    const QString document = QString::fromUtf8(BaseName(kHelpFile)).toLower();
+    ChmFile* file = Page->FileFor(Page->SiblingUrl(document, QStringLiteral("/")));
+    if (!file) {
+        statusBar()->showMessage(QStringLiteral("Документ справки %1 не найден.").arg(document),
+                                 8000);
+        return;
+    }
+    const QString start = FromHelpText(file->DefaultTopic());
+    Page->setSource(
+        Page->SiblingUrl(document, start.isEmpty() ? QStringLiteral("index.html") : start));
 }
 
 void HelpWindow::ShowItemPage(QTreeWidgetItem* item) {

@@ -119,6 +119,9 @@ class HelpWindow : public QMainWindow {
 
     void Search(const QString& query);
     void PrintPage(QPrinter* printer);
+    // The program's own help (F1): its document beside this one, at its
+    // start page, in this window.
+    void ShowProgramHelp();
 
   private:
     HelpWindow(std::unique_ptr<ChmFile> file, const QString& path, DesktopServices& desktop);

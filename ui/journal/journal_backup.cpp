@@ -18,6 +18,7 @@
 #include "ui/kit/app_info.h"
 #include "ui/kit/desktop_services.h"
 #include "ui/kit/message_box.h"
+#include "ui/kit/window_keys.h"
 #include "ui/kit/window_place.h"
 #include "ui/reading/paper_dialogs.h"
 
@@ -37,6 +38,7 @@ QString AskFile(QWidget* parent, bool save) {
     dialog.setDefaultSuffix(QStringLiteral("json"));
     dialog.setDirectory(QDir::home());
     if (save) dialog.selectFile(QStringLiteral("ovlanta-journal.json"));
+    new WindowKeys(&dialog, OnEscape::Close);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
 }

@@ -20,6 +20,7 @@
 #include "ui/kit/desktop_services.h"
 #include "ui/kit/error_report.h"
 #include "ui/kit/message_box.h"
+#include "ui/kit/window_keys.h"
 #include "ui/kit/window_place.h"
 #include "ui/reading/paper_dialogs.h"
 
@@ -168,6 +169,7 @@ QString JournalMenu::ChooseOtherJournal(QWidget* parent) {
     dialog.setDefaultSuffix(QStringLiteral("sqlite"));
     dialog.setDirectory(QDir::home());
     dialog.selectFile(QFileInfo(path_).fileName());
+    new WindowKeys(&dialog, OnEscape::Close);
     if (dialog.exec() != QDialog::Accepted || table_.Ending() || dialog.selectedFiles().isEmpty())
         return {};
     // The journal window lets go of the old file first: its pending edits

@@ -31,7 +31,9 @@
 #include "ui/journal/journal_list_model.h"
 #include "ui/journal/journal_menu.h"
 #include "ui/kit/announcer.h"
+#include "ui/kit/date_field.h"
 #include "ui/kit/desktop_services.h"
+#include "ui/kit/window_keys.h"
 #include "ui/kit/zoom_keys.h"
 #include "ui/reading/paper_dialogs.h"
 #include "ui/reading/reading_sheet.h"
@@ -90,7 +92,7 @@ JournalWindow::JournalWindow(JournalMenu* menu)
     leftLayout->addWidget(status_);
     auto* buttons = new QHBoxLayout;
     auto* remove = remove_ = MakeButton(left, "deleteEntry", QStringLiteral("&Удалить"));
-    auto* print = MakeButton(left, "printEntry", QStringLiteral("&Печать…"));
+    auto* print = MakeButton(left, "printEntry", QStringLiteral("Пе&чать…"));
     auto* exportEntry = MakeButton(left, "exportEntry", QStringLiteral("&Экспорт…"));
     auto* backup = MakeButton(left, "backupExport", QStringLiteral("&Резервная копия…"));
     auto* restore = restore_ =
@@ -151,6 +153,7 @@ JournalWindow::JournalWindow(JournalMenu* menu)
     zoom.larger->setObjectName(QStringLiteral("zoomIn"));
     zoom.smaller->setObjectName(QStringLiteral("zoomOut"));
     zoom.normal->setObjectName(QStringLiteral("zoomReset"));
+    new WindowKeys(this, OnEscape::Close);
     resize(1000, 640);
 }
 
@@ -195,6 +198,7 @@ void JournalWindow::BuildFilters(QWidget* bar) {
     for (QDateEdit* d : {from_, to_}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        OpenDateFieldToKeys(d);
         d->setEnabled(false);
     }
     // A combo box is spoken by its item; the label beside it names it.

@@ -14,6 +14,7 @@
 
 #include "deckformat/path_lookup.h"
 #include "ui/kit/picture_loader.h"
+#include "ui/kit/window_keys.h"
 #include "ui/kit/window_place.h"
 
 namespace ovlanta {
@@ -122,6 +123,7 @@ ManualSpreadDialog::ManualSpreadDialog(const std::array<QString, kLastSpreadType
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(takeBack_, &QPushButton::clicked, this, &ManualSpreadDialog::TakeBack);
     layout->addWidget(buttons);
+    new WindowKeys(this, OnEscape::Close);
     Refresh();
     KeepWindowPlace(this, QStringLiteral("manualSpread"));
 }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/kit/window_keys.h"
 #include "ui/kit/window_place.h"
 
 namespace ovlanta {
@@ -51,6 +52,7 @@ SaveDialog::SaveDialog(const QString& question, const QString& notes, bool updat
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     buttons_ = buttons;
+    new WindowKeys(this, OnEscape::Close);
     resize(420, 300);
     KeepWindowPlace(this, QStringLiteral("save"));
 }

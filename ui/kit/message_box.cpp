@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QSpacerItem>
 
+#include "ui/kit/window_keys.h"
+
 namespace ovlanta {
 namespace {
 
@@ -16,6 +18,7 @@ constexpr int kCaptionButtons = 120;
 // as wide as its title needs.
 void Prepare(QMessageBox& box, const MessageBoxRequest& request) {
     box.setObjectName(request.objectName);
+    new WindowKeys(&box, OnEscape::Close);
     if (!request.informativeText.isEmpty()) {
         box.setInformativeText(request.informativeText);
         if (auto* line = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {

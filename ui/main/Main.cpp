@@ -6,8 +6,6 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,6 +21,7 @@
 #include "ui/kit/help_open.h"
 #include "ui/kit/picture_loader.h"
 #include "ui/kit/text_zoom.h"
+#include "ui/kit/window_keys.h"
 #include "ui/main/about.h"
 
 namespace ovlanta {
@@ -62,6 +61,7 @@ Tmainw::Tmainw(DesktopServices& desktop, std::chrono::milliseconds stopPause) : 
     CenterOnScreen();
     BtnStart->setFocus();
     new FocusMark(this);
+    new WindowKeys(this, OnEscape::Stay, [this] { OpenHelp(kHelpFile, this, desktop_); });
 }
 
 Tmainw::~Tmainw() {
@@ -191,6 +191,13 @@ void Tmainw::RecordSpread(int spreadType, const std::vector<int>& cards) {
 
 void Tmainw::N2Click() {
     Guarded([this] { spread_->Reset(); });
+    // Pressed in a window that shows the reading or a card: a new reading
+    // begins with Start, on the table.
+    if (!isActiveWindow()) {
+        raise();
+        activateWindow();
+        BtnStart->setFocus();
+    }
 }
 
 void Tmainw::N3Click() {
@@ -299,16 +306,6 @@ bool Tmainw::eventFilter(QObject* watched, QEvent* event) {
         if (!click && !enter) break;
         OpenCardOnPlace(n);
         return true;
-    }
-    // F1 on a highlighted menu item opens the application's help file.
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
-        const QAction* highlighted = nullptr;
-        if (auto* menu = qobject_cast<QMenu*>(watched)) highlighted = menu->activeAction();
-        if (auto* bar = qobject_cast<QMenuBar*>(watched)) highlighted = bar->activeAction();
-        if (highlighted) {
-            OpenHelp(kHelpFile, this, desktop_);
-            return true;
-        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -153,6 +153,10 @@ class Tmainw : public QMainWindow, public ReadingTable {
     // The items and keys added to the classic menu; each menu's own items
     // keep their order.
     void AddMenuExtras(QMenu* spreadMenu, QMenu* helpMenu);
+    // Gives a window the keys of «Расклад»'s items.
+    void ShareKeys(QWidget* window) const;
+    // The card window, made on first use, showing card 1..22.
+    void ShowCardWindow(int card);
     void BuildSpreadDoneLine();
     void BuildStatusLine();
     // What closing does once it is decided: once only.

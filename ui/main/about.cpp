@@ -18,6 +18,7 @@
 #include "ui/kit/focus_mark.h"
 #include "ui/kit/window_colours.h"
 #include "ui/kit/window_fonts.h"
+#include "ui/kit/window_keys.h"
 #include "ui/kit/window_place.h"
 
 namespace ovlanta {
@@ -109,6 +110,7 @@ TwAbout::TwAbout(DesktopServices& desktop, QWidget* parent)
     new FocusMark(this);
     // Over the middle of the main window, wherever that is on the screen.
     KeepWindowPlace(this, QStringLiteral("about"));
+    new WindowKeys(this, OnEscape::Close);
 }
 
 void TwAbout::FitToFonts() {

@@ -19,6 +19,7 @@
 #include "ui/kit/picture_loader.h"
 #include "ui/kit/text_zoom.h"
 #include "ui/kit/window_fonts.h"
+#include "ui/kit/window_keys.h"
 #include "ui/kit/window_place.h"
 #include "ui/main/window_card_view.h"
 
@@ -92,6 +93,7 @@ CardWindow::CardWindow(QWidget* owner) : QDialog(owner) {
     auto* all = new QVBoxLayout(this);
     all->addLayout(row, 1);
     all->addWidget(close);
+    new WindowKeys(this, OnEscape::Close);
     resize(720, 560);
     KeepWindowPlace(this, QStringLiteral("card"));
 }
@@ -155,6 +157,7 @@ CardList::CardList(QWidget* owner) : QDialog(owner) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list_);
     layout->addWidget(buttons);
+    new WindowKeys(this, OnEscape::Close);
     resize(300, 480);
     KeepWindowPlace(this, QStringLiteral("cardList"));
 }

@@ -67,9 +67,18 @@ void Tmainw::AddMenuExtras(QMenu* spreadMenu, QMenu* helpMenu) {
     connect(f10, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(N[1]); });
 }
 
+void Tmainw::ShareKeys(QWidget* window) const {
+    // The reading's commands with a key («Заново», save, the journal, print)
+    // work in the windows that show the reading or its cards as on the
+    // table: the same items, so each keeps one home.
+    for (QAction* item : MenuOf[1]->actions())
+        if (!item->shortcut().isEmpty()) window->addAction(item);
+}
+
 void Tmainw::ReadingWindowClick() {
     if (!readingWindow_) {
         readingWindow_ = new ReadingWindow(this);
+        ShareKeys(readingWindow_);
         readingWindow_->ShowText(MText->toPlainText());
         connect(this, &Tmainw::ReadingPrepended, readingWindow_, &ReadingWindow::Prepend);
         connect(this, &Tmainw::ReadingCleared, readingWindow_, &ReadingWindow::Clear);
@@ -82,10 +91,7 @@ void Tmainw::ReadingWindowClick() {
 void Tmainw::CardMeaningsClick() {
     if (!cardList_) {
         cardList_ = new CardList(this);
-        connect(cardList_, &CardList::CardChosen, this, [this](int card) {
-            if (!cardWindow_) cardWindow_ = new CardWindow(this);
-            cardWindow_->ShowCard(card);
-        });
+        connect(cardList_, &CardList::CardChosen, this, &Tmainw::ShowCardWindow);
     }
     cardList_->show();
     cardList_->raise();
@@ -94,8 +100,14 @@ void Tmainw::CardMeaningsClick() {
 
 void Tmainw::OpenCardOnPlace(int place) {
     const int card = view_->CardOn(place);
-    if (card == 0) return;
-    if (!cardWindow_) cardWindow_ = new CardWindow(this);
+    if (card != 0) ShowCardWindow(card);
+}
+
+void Tmainw::ShowCardWindow(int card) {
+    if (!cardWindow_) {
+        cardWindow_ = new CardWindow(this);
+        ShareKeys(cardWindow_);
+    }
     cardWindow_->ShowCard(card);
 }
 

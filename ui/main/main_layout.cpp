@@ -144,13 +144,11 @@ void Tmainw::BuildMenu() {
         menu->setObjectName(QStringLiteral("N%1").arg(number));
         N.at(static_cast<std::size_t>(number)) = menu->menuAction();
         MenuOf.at(static_cast<std::size_t>(number)) = menu;
-        menu->installEventFilter(this);
         return menu;
     };
 
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu"));
-    bar->installEventFilter(this);
 
     QMenu* n1 = submenu(bar, 1, QStringLiteral("&Расклад"));
     bar->addMenu(n1);

@@ -1,20 +1,79 @@
 #include "ui/reading/paper_dialogs.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextDocument>
+#include <QToolButton>
 #include <array>
+#include <utility>
 
 #include "ui/kit/app_info.h"
 #include "ui/kit/desktop_services.h"
+#include "ui/kit/focus_mark.h"
 #include "ui/kit/message_box.h"
+#include "ui/kit/window_keys.h"
 #include "ui/kit/window_place.h"
+#include "ui/kit/zoom_keys.h"
 #include "ui/reading/reading_export.h"
 
 namespace ovlanta {
+namespace {
+
+// A button of the preview's toolbar, by the words Qt gives its item (in
+// any language).
+QToolButton* PreviewButton(const QPrintPreviewDialog& preview, const char* qtWords) {
+    const QString text = QCoreApplication::translate("QPrintPreviewDialog", qtWords);
+    for (QToolButton* button : preview.findChildren<QToolButton*>())
+        if (button->defaultAction() && button->defaultAction()->text() == text) return button;
+    return nullptr;
+}
+
+// Every item of the preview from the keyboard: Tab through its toolbar with
+// the focus marked, and keys for what a reader does most, each shown in its
+// button's tip.
+void OpenToTheKeyboard(QPrintPreviewDialog& preview) {
+    for (QToolButton* button : preview.findChildren<QToolButton*>())
+        button->setFocusPolicy(Qt::TabFocus);
+    new FocusMark(&preview);
+    new WindowKeys(&preview, OnEscape::Close);
+    auto tell = [](QToolButton* button, const QKeySequence& key) {
+        QAction* item = button->defaultAction();
+        item->setToolTip(
+            QStringLiteral("%1 (%2)").arg(item->text(), key.toString(QKeySequence::NativeText)));
+    };
+    // The text size keys of every window. The preview zooms on its buttons'
+    // clicks, not on their items.
+    const std::array<QToolButton*, 3> zoom{PreviewButton(preview, "Zoom out"),
+                                           PreviewButton(preview, "Fit page"),
+                                           PreviewButton(preview, "Zoom in")};
+    const ZoomKeys keys = AddZoomKeys(&preview, &preview, [zoom](int steps) {
+        QToolButton* button = steps < 0 ? zoom[0] : steps == 0 ? zoom[1] : zoom[2];
+        if (button) button->click();
+    });
+    const std::array<QAction*, 3> zoomKeys{keys.smaller, keys.normal, keys.larger};
+    for (std::size_t i = 0; i < zoom.size(); ++i)
+        if (zoom.at(i)) tell(zoom.at(i), zoomKeys.at(i)->shortcut());
+    const std::array<std::pair<const char*, QKeySequence>, 5> items{{
+        {"Next page", QKeySequence(Qt::Key_PageDown)},
+        {"Previous page", QKeySequence(Qt::Key_PageUp)},
+        {"First page", QKeySequence(Qt::CTRL | Qt::Key_Home)},
+        {"Last page", QKeySequence(Qt::CTRL | Qt::Key_End)},
+        {"Print", QKeySequence(QKeySequence::Print)},
+    }};
+    for (const auto& [words, key] : items) {
+        if (QToolButton* button = PreviewButton(preview, words)) {
+            button->defaultAction()->setShortcut(key);
+            tell(button, key);
+        }
+    }
+}
+
+}  // namespace
 
 void PrintWithPreview(const QTextDocument& doc, QWidget* parent) {
     QPrinter printer(QPrinter::HighResolution);
@@ -25,6 +84,7 @@ void PrintWithPreview(const QTextDocument& doc, QWidget* parent) {
     KeepWindowPlace(&preview, QStringLiteral("printPreview"));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&doc](QPrinter* target) { PrintDocument(doc, target); });
+    OpenToTheKeyboard(preview);
     preview.exec();
 }
 
@@ -63,6 +123,7 @@ QString ExportWithDialog(DesktopServices& desktop, const QTextDocument& doc,
     dialog.setNameFilters(filters);
     dialog.setDirectory(QDir::home());
     dialog.selectFile(suggestedName + QStringLiteral(".pdf"));
+    new WindowKeys(&dialog, OnEscape::Close);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
 
     QString path = dialog.selectedFiles().constFirst();

@@ -1,6 +1,5 @@
 #include "ui/reading/reading_window.h"
 
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -10,6 +9,7 @@
 #include "ui/kit/app_identity.h"
 #include "ui/kit/text_zoom.h"
 #include "ui/kit/window_fonts.h"
+#include "ui/kit/window_keys.h"
 #include "ui/kit/window_place.h"
 #include "ui/reading/reading_render.h"
 
@@ -34,6 +34,7 @@ ReadingWindow::ReadingWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(text_);
     zoom_ = new TextZoom(text_, this);
+    new WindowKeys(this, OnEscape::Close);
     // About 70 characters a line and a whole long entry in view.
     resize(640, 600);
     KeepWindowPlace(this, QStringLiteral("reading"));
@@ -61,14 +62,6 @@ void ReadingWindow::Prepend(const QString& front) {
 
 void ReadingWindow::Clear() {
     text_->clear();
-}
-
-void ReadingWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 }  // namespace ovlanta

@@ -28,9 +28,6 @@ class ReadingWindow : public QWidget {
     void Prepend(const QString& front);
     void Clear();
 
-  protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
   private:
     QPlainTextEdit* text_;
     TextZoom* zoom_;

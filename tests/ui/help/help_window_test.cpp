@@ -9,8 +9,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -121,7 +123,8 @@ class HelpWindowTest : public QObject {
 
     void helpItemsOpenTheDocumentInTheProgram_data();
     void helpItemsOpenTheDocumentInTheProgram();
-    void f1OnAHighlightedMenuItemOpensTheHelpFileAtItsDefaultTopic();
+    void f1OpensTheHelpFileAtItsDefaultTopic();
+    void f1AndEscapeInTheHelpWindow();
     void linksHistoryAndContentsMoveThroughThePages();
     void theSameItemAgainRaisesTheSameWindow();
     void aDesktopChmApplicationTakesTheDocumentInstead();
@@ -260,25 +263,42 @@ void HelpWindowTest::helpItemsOpenTheDocumentInTheProgram() {
     QVERIFY(!AnyMessageBox());
 }
 
-void HelpWindowTest::f1OnAHighlightedMenuItemOpensTheHelpFileAtItsDefaultTopic() {
+void HelpWindowTest::f1OpensTheHelpFileAtItsDefaultTopic() {
     Tmainw& mainw = program_->W();
     QTest::keyClick(Button(mainw, "BtnStart"), Qt::Key_F1);
-    QVERIFY(ShownHelpWindows(mainw).empty());
-
-    auto* menu = mainw.findChild<QMenu*>("N4");
-    menu->popup(mainw.mapToGlobal(QPoint(20, 20)));
-    QVERIFY(QTest::qWaitForWindowExposed(menu));
-    menu->setActiveAction(MenuItem(mainw, "N6"));
-    QTest::keyClick(menu, Qt::Key_F1);
-    menu->close();
     const auto shown = ShownHelpWindows(mainw);
     QCOMPARE(shown.size(), std::size_t{1});
     QCOMPARE(QFileInfo(shown[0]->DocumentPath()).canonicalFilePath(),
              QFileInfo(Deck("hlp.chm")).canonicalFilePath());
     QCOMPARE(shown[0]->windowTitle(), QStringLiteral("Справка Ovlanta"));
     QCOMPARE(shown[0]->Page->source(), HelpWindow::ObjectUrl("index.html"));
-    QVERIFY(!MenuItem(mainw, "N6")->isChecked());
     QVERIFY(program_->Desktop().urls.empty());
+}
+
+void HelpWindowTest::f1AndEscapeInTheHelpWindow() {
+    // In a viewer F1 leads to the program's help, in the same window, and
+    // back goes back to the page it left.
+    const QPointer<HelpWindow> guide = OpenFromMenu("N12");
+    QVERIFY(guide);
+    QVERIFY(QTest::qWaitForWindowActive(guide));
+    const QUrl left = guide->Page->source();
+    QTest::keyClick(guide->Page, Qt::Key_F1);
+    QTRY_VERIFY(PageText(guide).contains(QStringLiteral("Справка Ovlanta — начало")));
+    QCOMPARE(guide->Page->source().host(), QStringLiteral("hlp.chm"));
+    QCOMPARE(ShownHelpWindows(program_->W()).size(), std::size_t{1});
+    QTest::keyClick(guide->Page, Qt::Key_Left, Qt::AltModifier);
+    QTRY_COMPARE(guide->Page->source(), left);
+
+    // Escape closes the find bar first, then the window, from its contents too.
+    QTest::keyClick(guide->Page, Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(guide->FindField->hasFocus());
+    QTest::keyClick(guide->FindField, Qt::Key_Escape);
+    QTRY_VERIFY(guide->FindBar->isHidden());
+    QVERIFY(guide->isVisible());
+    guide->Contents->setFocus();
+    QTest::keyClick(guide->Contents, Qt::Key_Escape);
+    QTRY_VERIFY(!guide);
+    QVERIFY(program_->W().isVisible());
 }
 
 void HelpWindowTest::linksHistoryAndContentsMoveThroughThePages() {

@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
@@ -47,6 +49,7 @@ class JournalWindowTest : public ProgramTest {
     void saveUpdatesTheSameSpreadAndResetMakesANewEntry();
     void handLaidSpreadIsKeptAsLaid();
     void searchFilterAndChart();
+    void datesAreTypedOrPickedByKeyboard();
     void deleteWaitsForTheWindowToCloseAndUndoBringsItBack();
     void notesAndQuestionAreKeptAsTyped();
     void longListComesInAsScrolledAndCtrlATakesAll();
@@ -198,6 +201,87 @@ void JournalWindowTest::searchFilterAndChart() {
     type->setCurrentIndex(type->findData(6));
     QCOMPARE(List(j)->model()->rowCount(), 1);
     QCOMPARE(Cell(j, 0, 2), QStringLiteral("Дом"));
+}
+
+void JournalWindowTest::datesAreTypedOrPickedByKeyboard() {
+    {
+        QDir().mkpath(QFileInfo(home_->JournalFile()).path());
+        auto store = journal::Store::Open(home_->JournalFile().toStdString(), true);
+        QVERIFY(store);
+        for (const QDate day : {QDate(2024, 1, 10), QDate(2024, 2, 15), QDate(2024, 3, 20)}) {
+            journal::Entry e;
+            e.spreadType = 9;
+            e.spreadCaption = "Самостоятельный";
+            e.cards = {{1, day.month()}};
+            e.createdUnix = QDateTime(day, QTime(12, 0)).toSecsSinceEpoch();
+            e.question = day.toString(QStringLiteral("MMMM")).toStdString();
+            QVERIFY(store->Save(e));
+        }
+    }
+    JournalWindow* j = OpenJournal(program_->W());
+    QVERIFY(j);
+    QVERIFY(GiveKeyboard(j));
+    auto shown = [j] {
+        QStringList days;
+        for (int row = 0; row < List(j)->model()->rowCount(); ++row) days << Cell(j, row, 2);
+        return days.join(QLatin1Char(' '));
+    };
+    const QString january = QDate(2024, 1, 1).toString(QStringLiteral("MMMM"));
+    const QString february = QDate(2024, 2, 1).toString(QStringLiteral("MMMM"));
+    const QString march = QDate(2024, 3, 1).toString(QStringLiteral("MMMM"));
+    QCOMPARE(shown(), QStringList({march, february, january}).join(QLatin1Char(' ')));
+    auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), key, modifiers);
+    };
+    auto focusName = [] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus->objectName() : QString();
+    };
+
+    // «&Период с» by its letter, then the dates typed in, as they are shown.
+    j->findChild<QLineEdit*>("search")->setFocus();
+    QTest::sendKeyEvent(QTest::Click, static_cast<QWidget*>(nullptr), static_cast<Qt::Key>(0x041F),
+                        QStringLiteral("п"), Qt::AltModifier);
+    QTRY_VERIFY(j->findChild<QCheckBox*>("dateRange")->isChecked());
+    press(Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("fromDate"));
+    QTest::keyClicks(nullptr, QStringLiteral("01.02.2024"));
+    auto* from = j->findChild<QDateEdit*>("fromDate");
+    auto* to = j->findChild<QDateEdit*>("toDate");
+    QCOMPARE(from->date(), QDate(2024, 2, 1));
+    QCOMPARE(shown(), QStringList({march, february}).join(QLatin1Char(' ')));
+    press(Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("toDate"));
+    QTest::keyClicks(nullptr, QStringLiteral("28.02.2024"));
+    QCOMPARE(to->date(), QDate(2024, 2, 28));
+    QCOMPARE(shown(), february);
+
+    // The calendar as an aid: opened and worked by keys alone.
+    struct Step {
+        QDateEdit* field;
+        std::vector<Qt::Key> keys;
+        QDate date;
+        QStringList listed;
+    };
+    const Step steps[] = {
+        {to, {Qt::Key_Right, Qt::Key_PageDown}, QDate(2024, 3, 29), {march, february}},
+        {from,
+         {Qt::Key_PageUp, Qt::Key_Up, Qt::Key_Left},
+         QDate(2023, 12, 24),
+         {march, february, january}},
+    };
+    for (const Step& step : steps) {
+        step.field->setFocus();
+        press(Qt::Key_Down, Qt::AltModifier);
+        auto* calendar = step.field->calendarWidget();
+        QTRY_VERIFY(calendar->isVisible());
+        for (Qt::Key key : step.keys) press(key);
+        press(Qt::Key_Return);
+        QTRY_VERIFY(!calendar->isVisible());
+        QCOMPARE(step.field->date(), step.date);
+        QCOMPARE(shown(), step.listed.join(QLatin1Char(' ')));
+        QVERIFY(step.field->hasFocus());
+    }
 }
 
 void JournalWindowTest::deleteWaitsForTheWindowToCloseAndUndoBringsItBack() {

@@ -20,6 +20,8 @@
 #include "tests/ui/test_deck.h"
 #include "ui/kit/app_info.h"
 #include "ui/kit/help_open.h"
+#include "ui/main/card_window.h"
+#include "ui/reading/reading_window.h"
 
 using namespace ovlanta;
 using namespace ovlanta::test;
@@ -38,7 +40,7 @@ class AboutHelpTest : public ProgramTest {
     void aboutLinksOpenTheirPages();
     void helpItemsOpenTheirDocuments_data();
     void helpItemsOpenTheirDocuments();
-    void f1OnAHighlightedMenuItemOpensTheHelpFile();
+    void f1OpensTheHelpFileFromEveryWindow();
 };
 
 void AboutHelpTest::aboutOpensOnOkAndLeavesTheSpreadAlone() {
@@ -165,25 +167,56 @@ void AboutHelpTest::helpItemsOpenTheirDocuments() {
         QVERIFY2(top == &program_->W() || !top->isVisible(), qPrintable(top->objectName()));
 }
 
-void AboutHelpTest::f1OnAHighlightedMenuItemOpensTheHelpFile() {
+void AboutHelpTest::f1OpensTheHelpFileFromEveryWindow() {
     Tmainw& w = program_->W();
+    program_->Start();
+    program_->Stop();
+    const int place = LatestDraw(w).first;
+    QVERIFY(place > 0);
+    MenuItem(w, "ReadingWindowItem")->trigger();
+    MenuItem(w, "CardMeaningsItem")->trigger();
+    w.OpenCardOnPlace(place);
+    MenuItem(w, "NJournal")->trigger();
     const std::vector<QString>& asked = program_->Desktop().helpDocuments;
-    // F1 on the window or a control does nothing.
-    QTest::keyClick(Button(w, "BtnStart"), Qt::Key_F1);
-    QTest::keyClick(&w, Qt::Key_F1);
-    QVERIFY(asked.empty());
+    const QString helpFile = DeckPath() + QStringLiteral("/Help/hlp.chm");
+    // Wherever the keyboard is: a button, a text, a list.
+    for (QWidget* window :
+         {static_cast<QWidget*>(&w), static_cast<QWidget*>(w.ReadingWin()),
+          static_cast<QWidget*>(w.CardListWin()), static_cast<QWidget*>(w.CardWin()),
+          static_cast<QWidget*>(JournalOf(w)->Window())}) {
+        QVERIFY(window);
+        QVERIFY(GiveKeyboard(window));
+        const std::size_t before = asked.size();
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_F1);
+        QVERIFY2(asked.size() == before + 1, qPrintable(window->objectName()));
+        QCOMPARE(asked.back(), helpFile);
+    }
+    // A dialog over them.
+    std::size_t fromAbout = 0;
+    OnNextModal([&](QWidget*) {
+        const std::size_t before = asked.size();
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_F1);
+        fromAbout = asked.size() - before;
+        program_->About().BtnOK->click();
+    });
+    MenuItem(w, "N11")->trigger();
+    QCOMPARE(fromAbout, std::size_t{1});
 
+    // An open menu, an item highlighted or not: F1 neither chooses the item
+    // nor closes the menu.
+    QVERIFY(GiveKeyboard(&w));
     auto* menu = w.findChild<QMenu*>("N4");
     menu->popup(w.mapToGlobal(QPoint(20, 20)));
     QVERIFY(QTest::qWaitForWindowExposed(menu));
-    QTest::keyClick(menu, Qt::Key_F1);
-    QVERIFY2(asked.empty(), "no item highlighted yet");
-    menu->setActiveAction(MenuItem(w, "N6"));
-    QTest::keyClick(menu, Qt::Key_F1);
-    QCOMPARE(asked.size(), std::size_t{1});
-    QCOMPARE(asked[0], DeckPath() + QStringLiteral("/Help/hlp.chm"));
-    // F1 neither chose the item nor closed the menu.
+    for (QAction* highlighted : {static_cast<QAction*>(nullptr), MenuItem(w, "N6")}) {
+        if (highlighted) menu->setActiveAction(highlighted);
+        const std::size_t before = asked.size();
+        QTest::keyClick(menu, Qt::Key_F1);
+        QCOMPARE(asked.size(), before + 1);
+        QCOMPARE(asked.back(), helpFile);
+    }
     QVERIFY(!MenuItem(w, "N6")->isChecked());
+    QVERIFY(menu->isVisible());
     menu->close();
 }
 

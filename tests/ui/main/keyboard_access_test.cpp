@@ -2,15 +2,21 @@
 // reading and is always marked, the memo can be read with the caret, a draw
 // reaches assistive technology, and the About links work from the keyboard.
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusFrame>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 #include <vector>
 
 #include "deckformat/card_files.h"
@@ -20,6 +26,8 @@
 #include "tests/ui/test_deck.h"
 #include "ui/kit/app_info.h"
 #include "ui/kit/focus_mark.h"
+#include "ui/main/card_window.h"
+#include "ui/reading/reading_window.h"
 
 using namespace ovlanta;
 using namespace ovlanta::test;
@@ -29,6 +37,19 @@ namespace {
 // A key pressed and released where the keyboard focus is.
 void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(static_cast<QWidget*>(nullptr), key, modifiers);
+}
+
+// A Russian letter typed where the keyboard focus is, as a Russian layout
+// sends it: its upper case as the key, the letter itself as the text.
+void PressRussian(QChar letter, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::sendKeyEvent(QTest::Click, static_cast<QWidget*>(nullptr),
+                        static_cast<Qt::Key>(letter.toUpper().unicode()), QString(letter),
+                        modifiers);
+}
+
+// Closes every open menu.
+void CloseMenus() {
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
 }
 
 QString FocusName() {
@@ -56,6 +77,9 @@ class KeyboardAccessTest : public ProgramTest {
     void drawNamesTheCardForAssistiveTechnology();
     void drawIsAnnouncedWhenAssistiveTechnologyListens();
     void aboutLinksWorkFromTheKeyboard();
+    void altLettersWorkInALatinLayout();
+    void escapeClosesTheWindowsOpenedFromTheTable();
+    void newReadingFromACardWindowReturnsToTheTable();
 };
 
 void KeyboardAccessTest::wholeReadingIsSpacePressedFortyFourTimes() {
@@ -276,6 +300,117 @@ void KeyboardAccessTest::aboutLinksWorkFromTheKeyboard() {
             if (developerLook.pixelColor(x, y).value() < darkest.value())
                 darkest = developerLook.pixelColor(x, y);
     QVERIFY2(darkest.blue() > darkest.red() + 60 && darkest.red() < 60, qPrintable(darkest.name()));
+}
+
+void KeyboardAccessTest::altLettersWorkInALatinLayout() {
+    Tmainw& w = program_->W();
+    // The menu bar: the key that types a menu's letter in the Russian layout
+    // opens it in the US layout too (ЙЦУКЕН over QWERTY: р is H, т is N, с is C).
+    struct MenuKey {
+        QChar russian;
+        Qt::Key latin;
+        int menu;
+    };
+    for (const MenuKey& key :
+         {MenuKey{u'р', Qt::Key_H, 1}, MenuKey{u'т', Qt::Key_N, 4}, MenuKey{u'с', Qt::Key_C, 10}}) {
+        for (bool russian : {true, false}) {
+            const QString what = QStringLiteral("%1 %2").arg(key.russian).arg(russian);
+            Button(w, "BtnStart")->setFocus();
+            if (russian)
+                PressRussian(key.russian, Qt::AltModifier);
+            else
+                Press(key.latin, Qt::AltModifier);
+            QTRY_VERIFY2(QApplication::activePopupWidget() == w.MenuOf.at(key.menu),
+                         qPrintable(what));
+            CloseMenus();
+        }
+    }
+    // In an open menu the key alone picks the item of its Russian letter:
+    // л is K («На &личность»), п is G («&Посмотреть колоду»).
+    Press(Qt::Key_N, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(w.MenuOf[4]));
+    Press(Qt::Key_K);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(w.N[6]->isChecked());
+    Press(Qt::Key_H, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(w.MenuOf[1]));
+    Press(Qt::Key_G);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(CardsOnTable(w), 22);
+
+    // A window's label: Alt and the key of «&Найти:» (н is Y) goes to the
+    // search field, also from a list that would take the letter as a search.
+    MenuItem(w, "NJournal")->trigger();
+    QWidget* journal = JournalOf(w)->Window();
+    QVERIFY(journal);
+    QVERIFY(GiveKeyboard(journal));
+    auto* cards = journal->findChild<QComboBox*>("cardFilter");
+    cards->setFocus();
+    Press(Qt::Key_Y, Qt::AltModifier);
+    QCOMPARE(FocusName(), QStringLiteral("search"));
+    QCOMPARE(cards->currentIndex(), 0);
+}
+
+void KeyboardAccessTest::escapeClosesTheWindowsOpenedFromTheTable() {
+    Tmainw& w = program_->W();
+    Press(Qt::Key_Space);
+    Press(Qt::Key_Space);
+    const int place = LatestDraw(w).first;
+    QVERIFY(place > 0);
+    struct Opened {
+        const char* name;
+        std::function<QWidget*()> open;
+    };
+    const Opened windows[] = {
+        {"reading window",
+         [&] {
+             MenuItem(w, "ReadingWindowItem")->trigger();
+             return static_cast<QWidget*>(w.ReadingWin());
+         }},
+        {"card window",
+         [&] {
+             w.OpenCardOnPlace(place);
+             return static_cast<QWidget*>(w.CardWin());
+         }},
+        {"card list",
+         [&] {
+             MenuItem(w, "CardMeaningsItem")->trigger();
+             return static_cast<QWidget*>(w.CardListWin());
+         }},
+        {"journal window",
+         [&] {
+             MenuItem(w, "NJournal")->trigger();
+             return static_cast<QWidget*>(JournalOf(w)->Window());
+         }},
+    };
+    for (const Opened& opened : windows) {
+        QWidget* window = opened.open();
+        QVERIFY2(window, opened.name);
+        QVERIFY2(GiveKeyboard(window), opened.name);
+        Press(Qt::Key_Escape);
+        QTRY_VERIFY2(!window->isVisible(), opened.name);
+        QVERIFY(w.isVisible());
+    }
+}
+
+void KeyboardAccessTest::newReadingFromACardWindowReturnsToTheTable() {
+    Tmainw& w = program_->W();
+    Press(Qt::Key_Space);
+    Press(Qt::Key_Space);
+    const int place = LatestDraw(w).first;
+    QVERIFY(place > 0);
+    w.Image.at(static_cast<std::size_t>(place))->setFocus();
+    Press(Qt::Key_Return);
+    CardWindow* window = w.CardWin();
+    QVERIFY(window);
+    QVERIFY(GiveKeyboard(window));
+    QCOMPARE(FocusName(), QStringLiteral("CardTexts"));
+    Press(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(CardsOnTable(w), 0);
+    // The next step of a new reading is Start, on the table.
+    QTRY_COMPARE(QGuiApplication::focusWindow(), w.windowHandle());
+    QCOMPARE(FocusName(), QStringLiteral("BtnStart"));
+    QCOMPARE(w.findChild<FocusMark*>("FocusMark")->Marked(), w.BtnStart);
 }
 
 QTEST_MAIN(KeyboardAccessTest)

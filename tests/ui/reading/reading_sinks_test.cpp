@@ -1,19 +1,27 @@
 // One reading shown by every view of it: the memo, the reading window, the
 // text, HTML, OpenDocument and PDF files and paper must hold the same words
 // in the same order, and paper must keep each heading with its text.
+#include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimeZone>
+#include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 
 #include "engine/reading.h"
+#include "tests/harness/window_harness.h"
 #include "tests/ui/journal_support.h"
+#include "ui/kit/focus_mark.h"
 #include "ui/kit/window_fonts.h"
 #include "ui/reading/memo_text.h"
 #include "ui/reading/paper_dialogs.h"
@@ -137,6 +145,7 @@ class ReadingSinksTest : public QObject {
     void htmlNamesARealFace();
     void odtHeadingsAreHeadings();
     void spreadPictureIsLightOnPaper();
+    void previewIsWorkedByKeyboard();
 
   private:
     QTemporaryDir dir_;
@@ -292,6 +301,88 @@ void ReadingSinksTest::odtHeadingsAreHeadings() {
     QVERIFY2(
         rows[3].contains(QStringLiteral("Stored")) && rows[3].endsWith(QStringLiteral("mimetype")),
         qPrintable(rows[3]));
+}
+
+void ReadingSinksTest::previewIsWorkedByKeyboard() {
+    const auto doc = ReadingDocument(Sheet(120));
+    // What the keys did, looked at once the preview has closed.
+    struct Seen {
+        int pages = 0;
+        qreal zoom = 0, larger = 0, smaller = 0;
+        bool fitted = false;
+        int next = 0, back = 0;
+        QStringList tabbed;   // the toolbar's buttons Tab reached, marked
+        QString unmarked;     // a control that had the focus without the mark
+        QString printDialog;  // what Ctrl+P brought up
+        bool closed = false;
+    } seen;
+    auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), key, modifiers);
+    };
+    OnNextModal([&](QWidget* modal) {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
+        if (!preview || !GiveKeyboard(preview)) return;
+        auto* view = preview->findChild<QPrintPreviewWidget*>();
+        auto* mark = preview->findChild<FocusMark*>(QStringLiteral("FocusMark"));
+        seen.pages = view->pageCount();
+        seen.zoom = view->zoomFactor();
+        press(Qt::Key_Plus, Qt::ControlModifier);
+        seen.larger = view->zoomFactor();
+        press(Qt::Key_Minus, Qt::ControlModifier);
+        press(Qt::Key_Minus, Qt::ControlModifier);
+        seen.smaller = view->zoomFactor();
+        press(Qt::Key_0, Qt::ControlModifier);
+        seen.fitted = view->zoomMode() == QPrintPreviewWidget::FitInView;
+        press(Qt::Key_PageDown);
+        seen.next = view->currentPage();
+        press(Qt::Key_PageUp);
+        seen.back = view->currentPage();
+        // Tab once round the window: every control it reaches is marked.
+        QSet<QWidget*> reached;
+        for (int step = 0; step < 40; ++step) {
+            press(Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            if (reached.contains(focus)) break;
+            reached.insert(focus);
+            if (!focus || !mark || mark->Marked() != focus) {
+                seen.unmarked = focus ? QString::fromLatin1(focus->metaObject()->className())
+                                      : QStringLiteral("(none)");
+                break;
+            }
+            if (auto* button = qobject_cast<QToolButton*>(focus); button && button->defaultAction())
+                seen.tabbed << button->defaultAction()->text();
+        }
+        // The print button's key brings up the printing dialog; cancelled,
+        // the preview stays.
+        auto* watch = new QTimer(preview);
+        QObject::connect(watch, &QTimer::timeout, preview, [&seen, preview, watch] {
+            QWidget* asked = QApplication::activeModalWidget();
+            if (!asked || asked == preview) return;
+            watch->stop();
+            seen.printDialog = QString::fromLatin1(asked->metaObject()->className());
+            if (auto* dialog = qobject_cast<QDialog*>(asked)) dialog->reject();
+        });
+        watch->start(10);
+        press(Qt::Key_P, Qt::ControlModifier);
+        if (!preview->isVisible() || !GiveKeyboard(preview)) return;
+        press(Qt::Key_Escape);
+        seen.closed = !preview->isVisible();
+    });
+    PrintWithPreview(*doc, nullptr);
+    QVERIFY2(seen.pages > 2, qPrintable(QString::number(seen.pages)));
+    QVERIFY2(seen.larger > seen.zoom,
+             qPrintable(QStringLiteral("%1 %2").arg(seen.zoom).arg(seen.larger)));
+    QVERIFY(seen.smaller < seen.larger);
+    QVERIFY(seen.fitted);
+    QCOMPARE(seen.next, 2);
+    QCOMPARE(seen.back, 1);
+    QCOMPARE(seen.unmarked, QString());
+    // (The first and previous page buttons are greyed on the first page.)
+    for (const char* action : {"Zoom in", "Zoom out", "Fit page", "Next page"})
+        QVERIFY2(seen.tabbed.contains(QCoreApplication::translate("QPrintPreviewDialog", action)),
+                 qPrintable(seen.tabbed.join(QStringLiteral(" | "))));
+    QVERIFY2(!seen.printDialog.isEmpty(), "Ctrl+P brought up nothing");
+    QVERIFY(seen.closed);
 }
 
 QTEST_MAIN(ReadingSinksTest)

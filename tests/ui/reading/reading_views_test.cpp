@@ -4,6 +4,7 @@
 // own words in Russian and the About window over the main window.
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -99,6 +100,7 @@ class ReadingViewsTest : public ProgramTest {
     void textSizeKeysKeepTheSeparatorOnOneLine();
     void separatorFitsInAWiderFont();
     void readingWindowFollowsTheDraws();
+    void readingWindowTakesTheTablesKeys();
     void cardWindowOpensFromAPlace();
     void cardWindowShowsAMissingText();
     void cardListOpensAnyCard();
@@ -238,6 +240,44 @@ void ReadingViewsTest::readingWindowFollowsTheDraws() {
     MenuItem(w, "ReadingWindowItem")->trigger();
     QCOMPARE(w.ReadingWin(), reading);
     QVERIFY(reading->isVisible());
+}
+
+void ReadingViewsTest::readingWindowTakesTheTablesKeys() {
+    Tmainw& w = program_->W();
+    Draw();
+    Key(&w, Qt::Key_T);
+    ReadingWindow* reading = w.ReadingWin();
+    QVERIFY(reading);
+    QVERIFY(GiveKeyboard(reading));
+    // The main window's own items run, not copies of them.
+    QSignalSpy saved(MenuItem(w, "NJournalSave"), &QAction::triggered);
+    QString dialog;
+    OnNextModal([&dialog](QWidget* modal) {
+        dialog = modal->objectName();
+        static_cast<QDialog*>(modal)->reject();
+    });
+    Key(reading->Text(), Qt::Key_S);
+    QCOMPARE(saved.count(), 1);
+    QCOMPARE(dialog, QStringLiteral("saveToJournal"));
+
+    QVERIFY(GiveKeyboard(reading));
+    Key(reading->Text(), Qt::Key_J);
+    QVERIFY(JournalOf(w)->Window());
+    QTRY_VERIFY(JournalOf(w)->Window()->isVisible());
+
+    QVERIFY(GiveKeyboard(reading));
+    QSignalSpy fresh(MenuItem(w, "N2"), &QAction::triggered);
+    Key(reading->Text(), Qt::Key_N);
+    QCOMPARE(fresh.count(), 1);
+    QCOMPARE(CardsOnTable(w), 0);
+    QCOMPARE(reading->Text()->toPlainText(), QString());
+
+    // The text size keys are the window's own.
+    Draw();
+    QVERIFY(GiveKeyboard(reading));
+    Key(reading->Text(), Qt::Key_Minus);
+    QCOMPARE(reading->Text()->font().pointSize(), kReadingWindowPoints - 2);
+    QCOMPARE(w.MText->font().pointSize(), 8);
 }
 
 void ReadingViewsTest::cardWindowOpensFromAPlace() {
