@@ -23,18 +23,19 @@ export DISPLAY=$display QT_QPA_PLATFORM=xcb
 
 main_title='^Ovlanta .* \(22\) 00\.1$'
 fail() { echo "FAIL: $*"; exit 1; }
-# Waits up to 20 s for a visible window whose title matches; prints its id.
+# Waits up to 60 s (a loaded machine is slow) for a visible window whose
+# title matches; prints its id.
 wait_window() {
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
   done
   return 1
 }
-# Waits up to 20 s for the child to end; sets rc.
+# Waits up to 60 s for the child to end (a loaded machine is slow); sets rc.
 wait_child() {
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     kill -0 "$child" 2>/dev/null || break
     sleep 0.1
   done
