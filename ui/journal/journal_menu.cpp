@@ -75,6 +75,11 @@ JournalMenu::JournalMenu(ReadingTable& table, QMenu* menu, QAction* before)
     ExportItem =
         item("NJournalExport", QStringLiteral("&Экспорт…"), {}, &JournalMenu::ExportReading);
     menu->insertSeparator(before);
+    // After every item the menu had, so that none of them moves.
+    DayCardItem = item("NDayCard", QStringLiteral("&Карта дня"), QKeySequence(Qt::CTRL | Qt::Key_D),
+                       &JournalMenu::CardOfTheDay);
+    menu->removeAction(DayCardItem);
+    menu->addAction(DayCardItem);
     connect(menu, &QMenu::aboutToShow, this, &JournalMenu::UpdateEnabled);
 }
 

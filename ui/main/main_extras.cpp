@@ -82,10 +82,7 @@ void Tmainw::ReadingWindowClick() {
 void Tmainw::CardMeaningsClick() {
     if (!cardList_) {
         cardList_ = new CardList(this);
-        connect(cardList_, &CardList::CardChosen, this, [this](int card) {
-            if (!cardWindow_) cardWindow_ = new CardWindow(this);
-            cardWindow_->ShowCard(card);
-        });
+        connect(cardList_, &CardList::CardChosen, this, &Tmainw::ShowCardWindow);
     }
     cardList_->show();
     cardList_->raise();
@@ -94,7 +91,10 @@ void Tmainw::CardMeaningsClick() {
 
 void Tmainw::OpenCardOnPlace(int place) {
     const int card = view_->CardOn(place);
-    if (card == 0) return;
+    if (card != 0) ShowCardWindow(card);
+}
+
+void Tmainw::ShowCardWindow(int card) {
     if (!cardWindow_) cardWindow_ = new CardWindow(this);
     cardWindow_->ShowCard(card);
 }

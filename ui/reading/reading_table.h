@@ -44,6 +44,8 @@ class ReadingTable {
     virtual bool Ending() const = 0;
     // A short news line, also told to a screen reader.
     virtual void ShowStatus(const QString& text) = 0;
+    // The card's own window, with its picture and meanings, for card 1..22.
+    virtual void ShowCardWindow(int card) = 0;
 };
 
 // What keeps the reading beyond the table (the journal).
