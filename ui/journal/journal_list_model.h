@@ -25,7 +25,8 @@ class JournalListModel : public QAbstractTableModel {
     std::int64_t Total() const { return total_; }
     // Loads rows until row is among them (or the list ends).
     void FetchUpTo(std::int64_t row);
-    void SetQuestion(std::int64_t id, const std::string& question);
+    // The row of the entry shows it as it now is.
+    void UpdateRow(const journal::Entry& entry);
 
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
