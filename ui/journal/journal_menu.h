@@ -55,6 +55,8 @@ class JournalMenu : public QObject, public ReadingKeeper {
     bool MayQuit() override;
     // Writes what the journal window holds unwritten (an edit in its pause).
     void KeepEdits() override;
+    OwnCardNote CardNote(int card) override;
+    OwnCardNote KeepCardNote(int card, qint64 revision, const QString& text) override;
 
   signals:
     // The journal changed, in any window: every view of it reads it again.

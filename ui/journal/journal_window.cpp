@@ -192,6 +192,13 @@ void JournalWindow::Refresh() {
         status_->setText(!store_ ? QStringLiteral("Дневник пуст: сохраните расклад (Ctrl+S).")
                                  : QStringLiteral("Записей: %1").arg(listing.total));
     }
+    // The reader's notes on the cards are searched too; they name cards, not entries.
+    if (store_ && !filter.text.empty()) {
+        auto cards = store_->FindCardNotes(filter.text);
+        if (cards && !cards->empty())
+            status_->setText(status_->text() + QStringLiteral(". Найдено в заметках о картах: ") +
+                             CardNames(*cards));
+    }
     ShowWritable();
     const bool filtered = Filtered();
     const bool nothing = store_ && filtered && listing.total == 0;

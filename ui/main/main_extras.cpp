@@ -95,7 +95,7 @@ void Tmainw::OpenCardOnPlace(int place) {
 }
 
 void Tmainw::ShowCardWindow(int card) {
-    if (!cardWindow_) cardWindow_ = new CardWindow(this);
+    if (!cardWindow_) cardWindow_ = new CardWindow(this, keeper_);
     cardWindow_->ShowCard(card);
 }
 

@@ -48,9 +48,23 @@ class ReadingTable {
     virtual void ShowCardWindow(int card) = 0;
 };
 
+// The reader's own words on a card as the card window shows them.
+struct OwnCardNote {
+    QString text;
+    qint64 revision = 0;  // what a write of it names; 0 while there is none
+    bool writable = true;
+    QString problem;  // why it could not be read or kept, in words; empty when all is well
+};
+
 // What keeps the reading beyond the table (the journal).
 class ReadingKeeper {
   public:
+    // The reader's notes on card 1..22, and their writing, made from the
+    // revision the window showed. A refused write returns the note as it now
+    // stands, with the problem in words (a newer text's: the typed one is
+    // in the clipboard).
+    virtual OwnCardNote CardNote(int card) = 0;
+    virtual OwnCardNote KeepCardNote(int card, qint64 revision, const QString& text) = 0;
     virtual ~ReadingKeeper() = default;
     // After every command of the table: greys what makes no sense now.
     virtual void CommandDone() = 0;

@@ -19,6 +19,7 @@
 #include "tests/ui/journal_support.h"
 #include "tests/ui/program_fixture.h"
 #include "ui/journal/journal_list_model.h"
+#include "ui/main/card_window.h"
 
 using namespace ovlanta;
 using namespace ovlanta::test;
@@ -60,6 +61,7 @@ class PracticeViewTest : public ProgramTest {
     void filtersNarrowTheList_data();
     void filtersNarrowTheList();
     void paperAndFilesCarryThePractice();
+    void ownCardNotesAreKeptBesideTheMeaningsAndFound();
 
   private:
     // Saves the entries straight into the journal, newest last.
@@ -210,6 +212,53 @@ void PracticeViewTest::paperAndFilesCarryThePractice() {
     const QString plain = ReadingDocument(SheetOf(Made(9, "", {})))->toPlainText();
     QVERIFY(!plain.contains(QStringLiteral("Для кого")));
     QVERIFY(!plain.contains(QStringLiteral("Сбылось?")));
+}
+
+void PracticeViewTest::ownCardNotesAreKeptBesideTheMeaningsAndFound() {
+    Tmainw& w = program_->W();
+    w.ShowCardWindow(16);
+    CardWindow* card = w.CardWin();
+    QVERIFY(card && card->isVisible());
+    auto* notes = card->findChild<QPlainTextEdit*>("CardOwnNotes");
+    auto* problem = card->findChild<QLabel*>("CardOwnNotesProblem");
+    QVERIFY(notes && problem);
+    QCOMPARE(notes->accessibleName(), QStringLiteral("Мои заметки о карте"));
+    QVERIFY(notes->toPlainText().isEmpty());
+    Type(notes, QStringLiteral("у меня к переезду"));
+    // Another card shown: the note goes to the journal first.
+    w.ShowCardWindow(1);
+    QVERIFY(notes->toPlainText().isEmpty());
+    {
+        auto store = journal::Store::Open(home_->JournalFile().toStdString(), false);
+        QVERIFY(store);
+        QCOMPARE(store->LoadCardNote(16)->text, std::string("у меня к переезду"));
+    }
+    w.ShowCardWindow(16);
+    QCOMPARE(notes->toPlainText(), QStringLiteral("у меня к переезду"));
+
+    // Written meanwhile by another program: the newer text stays, the typed
+    // one is in the clipboard.
+    QApplication::clipboard()->clear();
+    notes->moveCursor(QTextCursor::End);
+    Type(notes, QStringLiteral(" и к ремонту"));
+    {
+        auto other = journal::Store::Open(home_->JournalFile().toStdString(), false);
+        QVERIFY(other);
+        QVERIFY(other->SetCardNote(16, 1, "их слова о Башне"));
+    }
+    card->close();
+    QCOMPARE(notes->toPlainText(), QStringLiteral("их слова о Башне"));
+    QVERIFY(!problem->text().isEmpty());
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("у меня к переезду и к ремонту"));
+
+    // The journal's search finds the card by its note.
+    JournalWindow* j = OpenJournal(w);
+    QVERIFY(j);
+    j->findChild<QLineEdit*>("search")->setText(QStringLiteral("башн"));
+    QVERIFY2(j->findChild<QLabel*>("journalStatus")
+                 ->text()
+                 .contains(QStringLiteral("Найдено в заметках о картах: Башня")),
+             qPrintable(j->findChild<QLabel*>("journalStatus")->text()));
 }
 
 QTEST_MAIN(PracticeViewTest)

@@ -1,5 +1,7 @@
-// «Карта дня»: one card a calendar day, drawn with the usual shuffle and kept
-// in the journal at once, so that the evening can look back on it.
+// The practice the main window reaches through the journal: «Карта дня»,
+// one card a calendar day drawn with the usual shuffle and kept in the
+// journal at once, so that the evening can look back on it; and the
+// reader's own notes on each card, shown in the card window.
 #include <QAction>
 #include <QDate>
 #include <QTimeZone>
@@ -97,6 +99,45 @@ void JournalMenu::CardOfTheDay() {
     table_.ShowStatus(
         (drawn ? QStringLiteral("Карта дня: %1") : QStringLiteral("Карта дня уже вытянута: %1"))
             .arg(NameOf(card)));
+}
+
+OwnCardNote JournalMenu::CardNote(int card) {
+    OwnCardNote note;
+    auto store = OpenStore(false);
+    // No journal yet: the first note makes it.
+    if (!store) {
+        if (store.failure().kind != journal::Fault::NoJournal) {
+            note.problem = FaultText(store.failure());
+            note.writable = false;
+        }
+        return note;
+    }
+    note.writable = !(*store)->ReadOnly();
+    auto held = (*store)->LoadCardNote(card);
+    if (!held) {
+        note.problem = FaultText(held.failure());
+        return note;
+    }
+    note.text = QString::fromStdString(held->text);
+    note.revision = held->revision;
+    return note;
+}
+
+OwnCardNote JournalMenu::KeepCardNote(int card, qint64 revision, const QString& text) {
+    auto store = OpenStore(true);
+    if (!store) {
+        OwnCardNote refused{text, revision, false, FaultText(store.failure())};
+        return refused;
+    }
+    auto kept = (*store)->SetCardNote(card, revision, text.toStdString());
+    if (kept) return {text, *kept, true, {}};
+    if (kept.failure().kind != journal::Fault::Stale)
+        return {text, revision, true, FaultText(kept.failure())};
+    // Written meanwhile in another window or program: its text is shown,
+    // the typed one is a paste away.
+    OwnCardNote now = CardNote(card);
+    now.problem = KeepTypedAfterStale({text});
+    return now;
 }
 
 }  // namespace ovlanta
