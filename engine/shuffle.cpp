@@ -1,5 +1,7 @@
 #include "engine/shuffle.h"
 
+#include <algorithm>
+
 namespace ovlanta {
 
 void ShuffleArrangement(SpreadState& s) {
@@ -37,6 +39,13 @@ void ShuffleArrangement(SpreadState& s) {
     s.Random.state = rs.state;
     s.ReseedCounter = counter;
     s.Arrangement = arr;
+}
+
+int DrawSingleCard(int passes) {
+    SpreadState s;
+    s.ReseedCounter = 5;  // the first number comes from the clock, as at a Start
+    for (int pass = 0; pass < std::max(passes, 1); ++pass) ShuffleArrangement(s);
+    return s.Arrangement[NextRandom(s, kCardCount) + 1];
 }
 
 }  // namespace ovlanta

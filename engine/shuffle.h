@@ -10,4 +10,9 @@ namespace ovlanta {
 // the tests and benchmarks hold it to), with a set of used cards instead of a scan.
 void ShuffleArrangement(SpreadState& s);
 
+// One card (1..22) drawn as a spread draws it, away from any table: the deck
+// shuffled by passes of the pass above, the first seeded from the clock, then
+// a position taken at random. For the card of the day.
+int DrawSingleCard(int passes = 64);
+
 }  // namespace ovlanta

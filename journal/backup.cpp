@@ -23,7 +23,8 @@ namespace ovlanta::journal {
 namespace {
 
 constexpr std::string_view kFormat = "ovlanta-journal";
-constexpr std::int64_t kBackupVersion = 1;
+// 2: the practice's fields of each entry and the notes on the cards.
+constexpr std::int64_t kBackupVersion = 2;
 
 // Appends text as a JSON string literal, quotes included. Everything but
 // the quote, the backslash and control characters is written as it is, so
@@ -65,11 +66,15 @@ void AppendString(std::string& out, std::string_view text) {
 // The members of each object the format has, in the order their absence is
 // reported. A bit per member finds a repeated key at once whatever the
 // object's size: any name not listed is refused on sight.
-constexpr std::string_view kRootKeys[] = {"format", "version", "entries"};
-enum RootKey { kRootFormat, kRootVersion, kRootEntries };
+constexpr std::string_view kRootKeys[] = {"format", "version", "entries", "cardNotes"};
+enum RootKey { kRootFormat, kRootVersion, kRootEntries, kRootCardNotes };
+// The first kEntryKeysOfVersion1 are in every backup; the rest came with
+// version 2 and are missing from an older one.
 constexpr std::string_view kEntryKeys[] = {
-    "uid",      "created", "utcOffsetMinutes", "zone",    "spreadType", "spreadCaption",
-    "question", "notes",   "reading",          "updated", "manual",     "cards"};
+    "uid",      "created", "utcOffsetMinutes", "zone",        "spreadType", "spreadCaption",
+    "question", "notes",   "reading",          "updated",     "manual",     "cards",
+    "querent",  "tags",    "outcome",          "outcomeNote", "day",        "eveningNote"};
+constexpr std::size_t kEntryKeysOfVersion1 = 12;
 enum EntryKey {
     kUid,
     kCreated,
@@ -82,9 +87,17 @@ enum EntryKey {
     kReading,
     kUpdated,
     kManual,
-    kCards
+    kCards,
+    kQuerent,
+    kTags,
+    kOutcome,
+    kOutcomeNote,
+    kDay,
+    kEveningNote
 };
 constexpr std::string_view kCardKeys[] = {"place", "card"};
+constexpr std::string_view kNoteKeys[] = {"card", "text"};
+constexpr std::string_view kOutcomes[] = {"unknown", "yes", "partly", "no"};
 
 template <std::size_t N>
 int KeyIndex(const std::string_view (&keys)[N], std::string_view name) {
@@ -121,9 +134,9 @@ class Reader {
   public:
     using json = nlohmann::json;
 
-    Reader(BackupBytes& bytes, const TakeEntry& take, const BackupControl& control,
-           std::int64_t total)
-        : bytes_(bytes), take_(take), control_(control), total_(total) {}
+    Reader(BackupBytes& bytes, const TakeEntry& take, const TakeCardNote& takeNote,
+           const BackupControl& control, std::int64_t total)
+        : bytes_(bytes), take_(take), takeNote_(takeNote), control_(control), total_(total) {}
 
     Failure& failure() { return failure_; }
 
@@ -169,6 +182,11 @@ class Reader {
                 seen_[2] = 0;
                 level_ = Level::Card;
                 return true;
+            case Level::CardNotes:
+                note_ = CardNote{};
+                seen_[3] = 0;
+                level_ = Level::CardNote;
+                return true;
             default:
                 return Scalar(Got::Container);
         }
@@ -183,17 +201,28 @@ class Reader {
             level_ = Level::Cards;
             return true;
         }
+        if (level_ == Level::Entry && key_ == kTags) {
+            level_ = Level::Tags;
+            return true;
+        }
+        if (level_ == Level::Root && key_ == kRootCardNotes) {
+            level_ = Level::CardNotes;
+            return true;
+        }
         return Scalar(Got::Container);
     }
     bool key(json::string_t& name) {
         bytes_.MarkValue();
         switch (level_) {
             case Level::Root:
-                return Key(kRootKeys, name, seen_[0]);
+                return Key(kRootKeys, name, seen_[0]) && InVersion(key_ != kRootCardNotes, name);
             case Level::Entry:
-                return Key(kEntryKeys, name, seen_[1]);
+                return Key(kEntryKeys, name, seen_[1]) &&
+                       InVersion(key_ < static_cast<int>(kEntryKeysOfVersion1), name);
             case Level::Card:
                 return Key(kCardKeys, name, seen_[2]);
+            case Level::CardNote:
+                return Key(kNoteKeys, name, seen_[3]);
             default:
                 return Refuse("unexpected key");
         }
@@ -211,6 +240,8 @@ class Reader {
                 entry_.cards.push_back(card_);
                 level_ = Level::Cards;
                 return true;
+            case Level::CardNote:
+                return EndNote();
             default:
                 return Refuse("unexpected end of an object");
         }
@@ -221,8 +252,12 @@ class Reader {
             level_ = Level::Root;
             return true;
         }
-        if (level_ == Level::Cards) {
+        if (level_ == Level::Cards || level_ == Level::Tags) {
             level_ = Level::Entry;
+            return true;
+        }
+        if (level_ == Level::CardNotes) {
+            level_ = Level::Root;
             return true;
         }
         return Refuse("unexpected end of a list");
@@ -266,12 +301,12 @@ class Reader {
     }
 
   private:
-    enum class Level { Top, Root, Entries, Entry, Cards, Card, Done };
+    enum class Level { Top, Root, Entries, Entry, Cards, Card, Tags, CardNotes, CardNote, Done };
     enum class Got { Null, Bool, Integer, Number, String, Container };
 
     bool Refuse(const std::string& why) {
-        const bool inEntry =
-            level_ == Level::Entry || level_ == Level::Cards || level_ == Level::Card;
+        const bool inEntry = level_ == Level::Entry || level_ == Level::Cards ||
+                             level_ == Level::Card || level_ == Level::Tags;
         failure_ = {Fault::BadBackup,
                     {},
                     (inEntry ? "entry " + std::to_string(index_) + ": " : std::string()) + why};
@@ -287,9 +322,15 @@ class Reader {
         return true;
     }
 
+    // What came with a later version has no place in an older backup.
+    bool InVersion(bool inVersion1, const std::string& name) {
+        if (inVersion1 || version_ != 1) return true;
+        return Refuse("field '" + Shown(name) + "' in a backup of version 1");
+    }
+
     template <std::size_t N>
-    bool Missing(const std::string_view (&keys)[N], unsigned seen) {
-        for (std::size_t i = 0; i < N; ++i) {
+    bool Missing(const std::string_view (&keys)[N], unsigned seen, std::size_t required = N) {
+        for (std::size_t i = 0; i < required; ++i) {
             if (!(seen & (1u << i))) return Refuse("missing field '" + std::string(keys[i]) + "'");
         }
         return true;
@@ -334,6 +375,17 @@ class Reader {
                 return Refuse("a card is not an object");
             case Level::Card:
                 return Integer(got, key_ == 0 ? card_.place : card_.card, kCardKeys[key_]);
+            case Level::Tags:
+                if (got != Got::String) return WrongType("tags");
+                if (entry_.tags.size() >= kMaxTags) return Refuse("too many tags");
+                if (string_->size() > kMaxTagBytes) return Refuse("tag is too long");
+                entry_.tags.push_back(std::move(*string_));
+                return true;
+            case Level::CardNotes:
+                return Refuse("a card note is not an object");
+            case Level::CardNote:
+                if (key_ == 0) return Integer(got, note_.card, kNoteKeys[0]);
+                return Text(got, note_.text, kMaxCardNoteBytes, kNoteKeys[1]);
             case Level::Done:
                 break;
         }
@@ -348,8 +400,18 @@ class Reader {
                 return true;
             case kRootVersion:
                 if (got != Got::Integer || integer_ < 1) return Refuse("no valid version");
-                if (integer_ > kBackupVersion) return Refuse("made by a newer version");
+                if (integer_ > kBackupVersion) {
+                    failure_ = {Fault::NewerBackup,
+                                {},
+                                "made by a newer version (backup version " +
+                                    std::to_string(integer_) + ", this one reads up to " +
+                                    std::to_string(kBackupVersion) + ")"};
+                    return false;
+                }
+                version_ = integer_;
                 return true;
+            case kRootCardNotes:
+                return WrongType(kRootKeys[kRootCardNotes]);
             default:
                 return Refuse("no list of entries");
         }
@@ -383,14 +445,47 @@ class Reader {
                 if (got != Got::Bool) return WrongType(name);
                 e.manual = boolean_;
                 return true;
+            case kQuerent:
+                return Text(got, e.querent, kMaxQuerentBytes, name);
+            case kOutcome:
+                if (got != Got::String) return WrongType(name);
+                for (std::size_t i = 0; i < std::size(kOutcomes); ++i) {
+                    if (*string_ == kOutcomes[i]) {
+                        e.outcome = static_cast<Outcome>(i);
+                        return true;
+                    }
+                }
+                return Refuse("unknown outcome '" + Shown(*string_) + "'");
+            case kOutcomeNote:
+                return Text(got, e.outcomeNote, kMaxNotesBytes, name);
+            case kDay:
+                return Text(got, e.day, 10, name);
+            case kEveningNote:
+                return Text(got, e.eveningNote, kMaxNotesBytes, name);
             case kCards:
+            case kTags:
                 break;
         }
         return WrongType(name);
     }
 
+    bool EndNote() {
+        if (!Missing(kNoteKeys, seen_[3])) return false;
+        if (std::string why = CheckCardNote(note_.card, note_.text); !why.empty())
+            return Refuse("card note: " + why);
+        const std::uint32_t bit = 1U << note_.card;
+        if (notesSeen_ & bit) return Refuse("two notes on card " + std::to_string(note_.card));
+        notesSeen_ |= bit;
+        level_ = Level::CardNotes;
+        if (Failure taken = takeNote_(note_); taken.kind != Fault::None) {
+            failure_ = std::move(taken);
+            return false;
+        }
+        return true;
+    }
+
     bool EndEntry() {
-        if (!Missing(kEntryKeys, seen_[1])) return false;
+        if (!Missing(kEntryKeys, seen_[1], kEntryKeysOfVersion1)) return false;
         if (std::string why = CheckEntry(entry_, true); !why.empty()) return Refuse(why);
         if (!uids_.insert(entry_.uid).second) return Refuse("uid appears twice");
         level_ = Level::Entries;
@@ -415,12 +510,16 @@ class Reader {
 
     BackupBytes& bytes_;
     const TakeEntry& take_;
+    const TakeCardNote& takeNote_;
     const BackupControl& control_;
     std::int64_t total_ = 0;
     Level level_ = Level::Top;
     int key_ = -1;
-    unsigned seen_[3] = {};   // members met in the root, the entry, the card
-    std::int64_t index_ = 0;  // entries begun
+    unsigned seen_[4] = {};     // members met in the root, the entry, the card, a card note
+    std::int64_t version_ = 0;  // 0 until read
+    CardNote note_;
+    std::uint32_t notesSeen_ = 0;  // cards with a note read
+    std::int64_t index_ = 0;       // entries begun
     Entry entry_;
     Card card_;
     std::unordered_set<std::string> uids_;
@@ -517,13 +616,13 @@ std::int64_t CountBackupEntries(BackupBytes& bytes) {
     return count;
 }
 
-Failure ReadBackup(BackupBytes& bytes, const TakeEntry& take, const BackupControl& control,
-                   std::int64_t total) {
+Failure ReadBackup(BackupBytes& bytes, const TakeEntry& take, const TakeCardNote& takeNote,
+                   const BackupControl& control, std::int64_t total) {
     // nlohmann-json skips a byte order mark; the format has none.
     if (bytes.sgetc() == 0xEF)
         return {Fault::BadBackup, {}, "not valid JSON: byte 0: a byte order mark"};
     if (control.progress) control.progress(0, total);
-    Reader reader(bytes, take, control, total);
+    Reader reader(bytes, take, takeNote, control, total);
     std::istream in(&bytes);
     const bool whole = nlohmann::json::sax_parse(in, &reader, nlohmann::json::input_format_t::json,
                                                  /*strict=*/true, /*ignore_comments=*/false);
@@ -558,6 +657,21 @@ void AppendBackupEntry(std::string& out, const Entry& e) {
     out += ",\"manual\":";
     out += e.manual ? "true" : "false";
     out += ",\"updated\":" + std::to_string(e.updatedUnix);
+    out += ",\"querent\":";
+    AppendString(out, e.querent);
+    out += ",\"tags\":[";
+    for (std::size_t i = 0; i < e.tags.size(); ++i) {
+        if (i > 0) out += ',';
+        AppendString(out, e.tags[i]);
+    }
+    out += "],\"outcome\":";
+    AppendString(out, kOutcomes[static_cast<std::size_t>(e.outcome)]);
+    out += ",\"outcomeNote\":";
+    AppendString(out, e.outcomeNote);
+    out += ",\"day\":";
+    AppendString(out, e.day);
+    out += ",\"eveningNote\":";
+    AppendString(out, e.eveningNote);
     out += '}';
 }
 
@@ -566,21 +680,29 @@ std::string BackupHead() {
            "\",\"version\":" + std::to_string(kBackupVersion) + ",\"entries\":[\n";
 }
 
-std::string BackupTail() {
-    return "\n]}\n";
+std::string BackupTail(const std::vector<CardNote>& notes) {
+    std::string out = "\n],\"cardNotes\":[";
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        out += i > 0 ? ",\n" : "\n";
+        out += "{\"card\":" + std::to_string(notes[i].card) + ",\"text\":";
+        AppendString(out, notes[i].text);
+        out += '}';
+    }
+    out += "]}\n";
+    return out;
 }
 
-std::string WriteBackup(const std::vector<Entry>& entries) {
+std::string WriteBackup(const std::vector<Entry>& entries, const std::vector<CardNote>& notes) {
     std::string out = BackupHead();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i > 0) out += ",\n";
         AppendBackupEntry(out, entries[i]);
     }
-    out += BackupTail();
+    out += BackupTail(notes);
     return out;
 }
 
-Result<std::vector<Entry>> ParseBackup(const std::string& text) {
+Result<std::vector<Entry>> ParseBackup(const std::string& text, std::vector<CardNote>* notes) {
     std::vector<Entry> entries;
     Failure failure;
     try {
@@ -589,6 +711,10 @@ Result<std::vector<Entry>> ParseBackup(const std::string& text) {
             bytes,
             [&](Entry& entry) {
                 entries.push_back(std::move(entry));
+                return Failure{};
+            },
+            [&](CardNote& note) {
+                if (notes != nullptr) notes->push_back(std::move(note));
                 return Failure{};
             },
             {}, 0);

@@ -22,7 +22,8 @@ inline constexpr std::uint64_t kMaxBackupValueBytes = 6 * std::uint64_t{kMaxRead
 
 std::string BackupHead();
 void AppendBackupEntry(std::string& out, const Entry& entry);
-std::string BackupTail();
+// The end of the entries and the notes on the cards.
+std::string BackupTail(const std::vector<CardNote>& notes = {});
 
 // A backup's bytes, from a file descriptor read in blocks or from memory
 // served in blocks of the same size, so that both meet the same limits.
@@ -74,7 +75,8 @@ std::int64_t CountBackupEntries(BackupBytes& bytes);
 // the whole file was read and taken; otherwise the failure, Fault::BadBackup
 // with the reason for a file that is refused.
 using TakeEntry = std::function<Failure(Entry& entry)>;
-Failure ReadBackup(BackupBytes& bytes, const TakeEntry& take, const BackupControl& control,
-                   std::int64_t total);
+using TakeCardNote = std::function<Failure(CardNote& note)>;
+Failure ReadBackup(BackupBytes& bytes, const TakeEntry& take, const TakeCardNote& takeNote,
+                   const BackupControl& control, std::int64_t total);
 
 }  // namespace ovlanta::journal

@@ -20,6 +20,39 @@ std::string CheckText(const std::string& text, std::size_t maxBytes, const char*
 
 }  // namespace
 
+std::string CheckTags(const std::vector<std::string>& tags) {
+    if (tags.size() > kMaxTags) return "too many tags";
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        const std::string& tag = tags[i];
+        if (tag.empty()) return "an empty tag";
+        if (tag.find_first_of(",\r\n") != std::string::npos)
+            return "a tag holds a comma or a line break";
+        if (std::string why = CheckText(tag, kMaxTagBytes, "tag"); !why.empty()) return why;
+        for (std::size_t j = 0; j < i; ++j)
+            if (tags[j] == tag) return "a tag comes twice";
+    }
+    return {};
+}
+
+bool IsDay(const std::string& day) {
+    if (day.size() != 10 || day[4] != '-' || day[7] != '-') return false;
+    for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (day[i] < '0' || day[i] > '9') return false;
+    const int year = std::stoi(day.substr(0, 4));
+    const int month = std::stoi(day.substr(5, 2));
+    const int date = std::stoi(day.substr(8, 2));
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12 || date < 1) return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (month == 2 && date == 29 && !leap) return false;
+    return date <= kDays[month - 1];
+}
+
+std::string CheckCardNote(int card, const std::string& text) {
+    if (card < 1 || card > kJournalCards) return "card out of range";
+    return CheckText(text, kMaxCardNoteBytes, "card note");
+}
+
 bool IsUid(const std::string& uid) {
     if (uid.size() != 32) return false;
     for (const char c : uid) {
@@ -50,12 +83,20 @@ std::string CheckEntry(const Entry& entry, bool requireUid) {
     }
     if (entry.question.find_first_of("\r\n") != std::string::npos)
         return "question is more than one line";
+    if (entry.querent.find_first_of("\r\n") != std::string::npos)
+        return "querent is more than one line";
+    if (entry.outcome < Outcome::Unknown || entry.outcome > Outcome::No) return "unknown outcome";
+    if (!entry.day.empty() && !IsDay(entry.day)) return "day is not a date";
+    if (std::string why = CheckTags(entry.tags); !why.empty()) return why;
     for (const auto& [text, limit, field] :
          {std::tuple{&entry.spreadCaption, kMaxCaptionBytes, "spread caption"},
           std::tuple{&entry.zone, kMaxZoneBytes, "zone"},
           std::tuple{&entry.question, kMaxQuestionBytes, "question"},
           std::tuple{&entry.notes, kMaxNotesBytes, "notes"},
-          std::tuple{&entry.reading, kMaxReadingBytes, "reading"}}) {
+          std::tuple{&entry.reading, kMaxReadingBytes, "reading"},
+          std::tuple{&entry.querent, kMaxQuerentBytes, "querent"},
+          std::tuple{&entry.outcomeNote, kMaxNotesBytes, "outcome note"},
+          std::tuple{&entry.eveningNote, kMaxNotesBytes, "evening note"}}) {
         std::string why = CheckText(*text, limit, field);
         if (!why.empty()) return why;
     }

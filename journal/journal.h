@@ -27,6 +27,9 @@ struct Card {
     bool operator==(const Card&) const = default;
 };
 
+// Whether a reading came true, as its reader judged later.
+enum class Outcome { Unknown = 0, Yes = 1, Partly = 2, No = 3 };
+
 struct Entry {
     std::int64_t id = 0;  // 0 until the first Save
     // 32 lower-case hex digits (128 random bits), made at the first Save; the
@@ -47,7 +50,27 @@ struct Entry {
     // it was made from, so that a view showing older text cannot write it
     // over newer text (Fault::Stale). 0 until the first Save.
     std::int64_t revision = 0;
+    // The practice kept around a reading. For whom it was laid: empty for
+    // the reader themself, otherwise a name (one line).
+    std::string querent;
+    // Free words to find readings by, each one line without a comma, each once.
+    std::vector<std::string> tags;
+    Outcome outcome = Outcome::Unknown;
+    std::string outcomeNote;  // what happened, any length
+    // "YYYY-MM-DD": the local date this entry is the card of the day of; a
+    // date has one such entry at most. Empty for any other reading.
+    std::string day;
+    std::string eveningNote;  // how the day went, for a card of the day
     bool operator==(const Entry&) const = default;
+};
+
+// The reader's own words on a card, beside the deck's meanings.
+struct CardNote {
+    int card = 0;  // 1..22
+    std::string text;
+    // Grows by one on every write, as an entry's; 0 while the card has none.
+    std::int64_t revision = 0;
+    bool operator==(const CardNote&) const = default;
 };
 
 // What a list shows of an entry.
@@ -60,6 +83,10 @@ struct Summary {
     std::string question;
     std::vector<int> cards;  // card numbers in the order drawn
     bool manual = false;
+    std::string querent;  // empty: the reader themself
+    std::vector<std::string> tags;
+    Outcome outcome = Outcome::Unknown;
+    bool dayCard = false;
 };
 
 // Every field narrows the set; the defaults take everything.
@@ -69,6 +96,12 @@ struct Filter {
     int card = 0;        // 0: any; otherwise entries holding this card
     std::int64_t fromUnix = std::numeric_limits<std::int64_t>::min();  // inclusive
     std::int64_t toUnix = std::numeric_limits<std::int64_t>::max();    // inclusive
+    // Nonzero: only entries without an outcome made before this time.
+    std::int64_t openBeforeUnix = 0;
+    // Set: only readings for this person ("" the reader themself).
+    std::optional<std::string> querent{};
+    std::string tag{};      // non-empty: only entries with this tag
+    bool dayCards = false;  // only cards of the day
 };
 
 enum class Fault {
@@ -89,6 +122,8 @@ enum class Fault {
     Io,             // any other failure of the file system or of SQLite
     Invalid,        // an entry the journal does not take (a card out of range, bad UTF-8...)
     Stale,          // a write named an older revision than the journal holds
+    DayTaken,       // the date has its card of the day already
+    NewerBackup,    // a backup written by a newer version, which this one cannot read
 };
 
 struct Failure {
@@ -193,6 +228,33 @@ class Store {
     Result<std::int64_t> SetQuestion(std::int64_t id, std::int64_t revision,
                                      const std::string& text);
     Result<std::int64_t> SetNotes(std::int64_t id, std::int64_t revision, const std::string& text);
+    Result<std::int64_t> SetQuerent(std::int64_t id, std::int64_t revision,
+                                    const std::string& name);
+    Result<std::int64_t> SetTags(std::int64_t id, std::int64_t revision,
+                                 const std::vector<std::string>& tags);
+    Result<std::int64_t> SetOutcome(std::int64_t id, std::int64_t revision, Outcome outcome,
+                                    const std::string& note);
+    Result<std::int64_t> SetEveningNote(std::int64_t id, std::int64_t revision,
+                                        const std::string& text);
+
+    // The card of the day of date ("YYYY-MM-DD"); Fault::NoEntry when none.
+    Result<Entry> DayCard(const std::string& date) const;
+    // Saves a new card of the day (entry.day set, id 0). When the date has
+    // one already (another window or program drew it first), nothing is
+    // written, entry becomes that one and the result is Fault::DayTaken.
+    Status SaveDayCard(Entry& entry);
+
+    // The reader's words on card 1..22 (revision 0 and no text: none yet).
+    Result<CardNote> LoadCardNote(int card) const;
+    // Writes them, named at the revision they were made from (Fault::Stale
+    // otherwise); returns the new revision. Empty text keeps an empty note.
+    Result<std::int64_t> SetCardNote(int card, std::int64_t revision, const std::string& text);
+    // The cards whose notes hold every typed word, as the entry search finds them.
+    Result<std::vector<int>> FindCardNotes(const std::string& typed) const;
+
+    // Names readings were laid for, the latest first; tags, the most used first.
+    Result<std::vector<std::string>> Querents() const;
+    Result<std::vector<std::string>> Tags() const;
     // Removes the entries in one transaction; ids not in the journal are ignored.
     Status Remove(const std::vector<std::int64_t>& ids);
 
@@ -248,7 +310,8 @@ class Store {
 
 // The backup format, apart from files: the checks ImportBackup makes on the
 // text, without a journal. Used by the fuzz target and the tests.
-Result<std::vector<Entry>> ParseBackup(const std::string& text);
-std::string WriteBackup(const std::vector<Entry>& entries);
+Result<std::vector<Entry>> ParseBackup(const std::string& text,
+                                       std::vector<CardNote>* notes = nullptr);
+std::string WriteBackup(const std::vector<Entry>& entries, const std::vector<CardNote>& notes = {});
 
 }  // namespace ovlanta::journal

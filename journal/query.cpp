@@ -69,6 +69,7 @@ std::string MatchQuery(const std::string& text) {
 FilterSql BuildFilter(const Filter& filter, const std::vector<std::int64_t>& hidden, int version) {
     FilterSql sql;
     sql.filter = &filter;
+    sql.practice = version >= 5;
     const bool words = version >= 4;
     sql.match = words ? SearchQuery(filter.text) : MatchQuery(filter.text);
     sql.where = "e.created BETWEEN ?1 AND ?2";
@@ -79,6 +80,18 @@ FilterSql BuildFilter(const Filter& filter, const std::vector<std::int64_t>& hid
         sql.where += words
                          ? " AND e.id IN (SELECT rowid FROM entry_words WHERE entry_words MATCH ?5)"
                          : " AND e.id IN (SELECT rowid FROM entry_text WHERE entry_text MATCH ?5)";
+    // The practice's filters; a journal older than version 5 has none of it.
+    const bool practice = sql.practice;
+    if (filter.openBeforeUnix != 0)
+        sql.where += practice ? " AND e.outcome = 0 AND e.created < ?8" : " AND e.created < ?8";
+    if (filter.querent)
+        sql.where += !practice                 ? (filter.querent->empty() ? "" : " AND 0")
+                     : filter.querent->empty() ? " AND e.querent IS NULL"
+                                               : " AND e.querent = ?9";
+    if (!filter.tag.empty())
+        sql.where +=
+            practice ? " AND e.id IN (SELECT entry_id FROM entry_tag WHERE tag = ?10)" : " AND 0";
+    if (filter.dayCards) sql.where += practice ? " AND e.day IS NOT NULL" : " AND 0";
     if (!hidden.empty()) {
         // Numbers only, so they go into the text as written.
         sql.where += " AND e.id NOT IN (";
@@ -96,6 +109,9 @@ int FilterSql::Bind(Stmt& stmt) const {
     if (filter->spreadType != 0) stmt.bind(3, std::int64_t{filter->spreadType});
     if (filter->card != 0) stmt.bind(4, std::int64_t{filter->card});
     if (!match.empty()) stmt.bind(5, match);
+    if (filter->openBeforeUnix != 0) stmt.bind(8, filter->openBeforeUnix);
+    if (filter->querent && !filter->querent->empty() && practice) stmt.bind(9, *filter->querent);
+    if (!filter->tag.empty() && practice) stmt.bind(10, filter->tag);
     return 6;
 }
 
@@ -104,6 +120,14 @@ namespace {
 constexpr const char* kSummaryColumns =
     "e.id, e.created, e.utc_offset, e.spread_type, e.spread_caption, e.question, e.manual, "
     "e.cards";
+// The practice's columns, or what an entry of an older journal has of it.
+constexpr const char* kPracticeSummary = ", e.querent, e.tags, e.outcome, e.day IS NOT NULL";
+constexpr const char* kNoPracticeSummary = ", NULL, '', 0, 0";
+
+std::string SummarySelect(int version) {
+    return std::string("SELECT ") + kSummaryColumns +
+           (version >= 5 ? kPracticeSummary : kNoPracticeSummary) + " FROM entry e WHERE ";
+}
 
 // A list row; the statement's columns are kSummaryColumns.
 Summary SummaryOf(const Stmt& stmt) {
@@ -116,6 +140,11 @@ Summary SummaryOf(const Stmt& stmt) {
     s.question = stmt.text(5);
     s.manual = stmt.integer(6) != 0;
     s.cards = ParseCardList(stmt.textView(7));
+    s.querent = stmt.text(8);
+    s.tags = SplitTags(stmt.textView(9));
+    const std::int64_t outcome = stmt.integer(10);
+    s.outcome = outcome >= 0 && outcome <= 3 ? static_cast<Outcome>(outcome) : Outcome::Unknown;
+    s.dayCard = stmt.integer(11) != 0;
     return s;
 }
 
@@ -151,8 +180,7 @@ Result<std::vector<Summary>> Store::Query(const Filter& filter, int limit, int o
     const FilterSql sql = BuildFilter(filter, impl_->Hidden(), impl_->version);
     std::vector<Summary> rows;
     Status read = impl_->Read([&]() -> Failure {
-        Stmt stmt(impl_->db.get(), std::string("SELECT ") + kSummaryColumns +
-                                       " FROM entry e WHERE " + sql.where +
+        Stmt stmt(impl_->db.get(), SummarySelect(impl_->version) + sql.where +
                                        " ORDER BY e.created DESC, e.id DESC LIMIT ?6 OFFSET ?7");
         sql.Bind(stmt);
         stmt.bind(6, std::int64_t{limit > 0 ? limit : -1}).bind(7, std::int64_t{offset});
@@ -171,8 +199,7 @@ Result<Store::Listing> Store::List(const Filter& filter, int firstRows, std::int
     // a search that matches a hundred thousand entries answers as quickly
     // as one that matches ten.
     Status read = impl_->Read([&]() -> Failure {
-        Stmt first(impl_->db.get(), std::string("SELECT ") + kSummaryColumns +
-                                        " FROM entry e WHERE " + sql.where +
+        Stmt first(impl_->db.get(), SummarySelect(impl_->version) + sql.where +
                                         " ORDER BY e.created DESC, e.id DESC LIMIT ?6");
         sql.Bind(first);
         first.bind(6, std::int64_t{std::max(firstRows, 0)});

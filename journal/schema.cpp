@@ -98,7 +98,39 @@ INSERT INTO entry_words(rowid, words)
   FROM entry e JOIN entry_body b ON b.id = e.id;
 )sql";
 
-constexpr const char* kSteps[kSchemaVersion] = {kVersion1, kVersion2, kVersion3, kVersion4};
+// Version 5: the practice around a reading. For whom (NULL: the reader),
+// whether it came true and what happened, tags, the card of the day with
+// the evening's note, and the reader's own notes on each card. Tags are kept
+// twice like the cards: a row each to find entries by, and the list's copy
+// in `entry.tags` (one per line) so a list row reads no other table. A date
+// has one card of the day at most, which the unique index keeps even
+// between two programs. The new texts start empty, so the search index
+// holds the same terms as before and needs no rebuilding.
+constexpr const char* kVersion5 = R"sql(
+ALTER TABLE entry ADD COLUMN querent TEXT;
+ALTER TABLE entry ADD COLUMN tags TEXT NOT NULL DEFAULT '';
+ALTER TABLE entry ADD COLUMN outcome INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE entry ADD COLUMN day TEXT;
+ALTER TABLE entry_body ADD COLUMN outcome_note TEXT NOT NULL DEFAULT '';
+ALTER TABLE entry_body ADD COLUMN evening TEXT NOT NULL DEFAULT '';
+CREATE INDEX entry_querent ON entry(querent, created) WHERE querent IS NOT NULL;
+CREATE INDEX entry_open ON entry(created) WHERE outcome = 0;
+CREATE UNIQUE INDEX entry_day ON entry(day) WHERE day IS NOT NULL;
+CREATE TABLE entry_tag(
+  entry_id INTEGER NOT NULL REFERENCES entry(id) ON DELETE CASCADE,
+  tag TEXT NOT NULL,
+  PRIMARY KEY(entry_id, tag)
+) WITHOUT ROWID;
+CREATE INDEX entry_tag_tag ON entry_tag(tag, entry_id);
+CREATE TABLE card_note(
+  card INTEGER PRIMARY KEY,
+  text TEXT NOT NULL,
+  revision INTEGER NOT NULL
+);
+)sql";
+
+constexpr const char* kSteps[kSchemaVersion] = {kVersion1, kVersion2, kVersion3, kVersion4,
+                                                kVersion5};
 
 void CardNameFunction(sqlite3_context* context, int, sqlite3_value** args) {
     const std::string_view name = CardName(sqlite3_value_int(args[0]));

@@ -10,7 +10,7 @@ namespace ovlanta::journal {
 
 // Marks a file as this program's journal (PRAGMA application_id): "OVJR".
 inline constexpr std::int32_t kApplicationId = 0x4F564A52;
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;
 
 // Writes the newest schema into an empty database, inside the caller's
 // transaction. Returns the SQLite code.

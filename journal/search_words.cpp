@@ -198,4 +198,14 @@ std::string SearchQuery(std::string_view typed) {
     return query;
 }
 
+bool SearchFinds(std::string_view typed, std::string_view text) {
+    const std::string terms = " " + SearchTerms({text});
+    bool all = true;
+    ForEachWord(typed, [&](std::string_view word) {
+        // A term begins after a space: the word must begin one of them.
+        all = all && terms.find(" " + std::string(Cut(word))) != std::string::npos;
+    });
+    return all;
+}
+
 }  // namespace ovlanta::journal

@@ -29,4 +29,8 @@ std::string SearchTerms(const std::vector<std::string_view>& texts);
 // as query syntax, since folding leaves no quote or operator character.
 std::string SearchQuery(std::string_view typed);
 
+// True when every typed word stands inside a word of text, as the index
+// would find it; for the few texts kept outside the index.
+bool SearchFinds(std::string_view typed, std::string_view text);
+
 }  // namespace ovlanta::journal

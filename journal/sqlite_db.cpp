@@ -28,6 +28,12 @@ Stmt& Stmt::bind(int index, std::string_view text) {
     return *this;
 }
 
+Stmt& Stmt::bindOrNull(int index, std::string_view text) {
+    if (!text.empty()) return bind(index, text);
+    if (stmt_ != nullptr && bindCode_ == SQLITE_OK) bindCode_ = sqlite3_bind_null(stmt_, index);
+    return *this;
+}
+
 int Stmt::step() {
     if (prepareCode_ != SQLITE_OK) return prepareCode_;
     if (stmt_ == nullptr) return SQLITE_MISUSE;

@@ -28,6 +28,8 @@ class Stmt {
     int prepareCode() const { return prepareCode_; }
     Stmt& bind(int index, std::int64_t value);
     Stmt& bind(int index, std::string_view text);
+    // NULL for empty text.
+    Stmt& bindOrNull(int index, std::string_view text);
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int step();
     void reset();

@@ -9,19 +9,38 @@
 #include "journal/store_impl.h"
 
 namespace ovlanta::journal {
-namespace {
 
 std::int64_t Now() {
     return static_cast<std::int64_t>(std::time(nullptr));
 }
 
-// A write named the revision it was made from, and the journal holds another.
 Failure StaleFailure(const std::string& path, std::int64_t id, std::int64_t held,
                      std::int64_t named) {
     return {Fault::Stale, path,
             "entry " + std::to_string(id) + " is at revision " + std::to_string(held) + ", not " +
                 std::to_string(named)};
 }
+
+std::string JoinTags(const std::vector<std::string>& tags) {
+    std::string text;
+    for (const std::string& tag : tags) {
+        if (!text.empty()) text += '\n';
+        text += tag;
+    }
+    return text;
+}
+
+std::vector<std::string> SplitTags(std::string_view text) {
+    std::vector<std::string> tags;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        tags.emplace_back(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return tags;
+}
+
+namespace {
 
 std::vector<int> CardNumbers(const std::vector<Card>& cards) {
     std::vector<int> numbers;
@@ -46,6 +65,10 @@ constexpr const char* kEntryColumns =
 // A journal of version 2 opened read-only has no revisions: each entry is at its first.
 constexpr const char* kRevisionColumn = "e.revision";
 constexpr const char* kNoRevisionColumn = "1";
+// Nor one older than 5 the practice: what a new entry has.
+constexpr const char* kPracticeColumns =
+    ", e.querent, e.tags, e.outcome, b.outcome_note, e.day, b.evening";
+constexpr const char* kNoPracticeColumns = ", NULL, '', 0, '', NULL, ''";
 
 }  // namespace
 
@@ -67,6 +90,7 @@ Fault Store::WhyReadOnly() const {
 std::string Store::Impl::EntrySelect(const char* tail) const {
     return std::string("SELECT ") + kEntryColumns +
            (version >= 3 ? kRevisionColumn : kNoRevisionColumn) +
+           (version >= 5 ? kPracticeColumns : kNoPracticeColumns) +
            " FROM entry e JOIN entry_body b ON b.id = e.id " + tail;
 }
 
@@ -86,20 +110,24 @@ int RunWithId(sqlite3* db, const char* sql, std::int64_t id) {
 // entry's terms are taken out before its texts change and put back after.
 int IndexTerms(sqlite3* db, std::int64_t id, bool add) {
     Stmt texts(db,
-               "SELECT e.question, b.notes, b.card_names, b.reading FROM entry e "
+               "SELECT e.question, b.notes, b.card_names, b.reading, e.querent, e.tags, "
+               "b.outcome_note, b.evening FROM entry e "
                "JOIN entry_body b ON b.id = e.id WHERE e.id = ?1");
     texts.bind(1, id);
     const int rc = texts.step();
     if (rc == SQLITE_DONE) return SQLITE_OK;  // nothing of it indexed
     if (rc != SQLITE_ROW) return rc;
-    const std::string terms =
-        SearchTerms({texts.textView(0), texts.textView(1), texts.textView(2), texts.textView(3)});
+    std::vector<std::string_view> all;
+    for (int column = 0; column < 8; ++column) all.push_back(texts.textView(column));
+    const std::string terms = SearchTerms(all);
     Stmt index(db, add ? "INSERT INTO entry_words(rowid, words) VALUES (?1, ?2)"
                        : "INSERT INTO entry_words(entry_words, rowid, words) "
                          "VALUES ('delete', ?1, ?2)");
     index.bind(1, id).bind(2, terms);
     return Done(index.step());
 }
+
+}  // namespace
 
 int IndexRemove(sqlite3* db, std::int64_t id) {
     return IndexTerms(db, id, false);
@@ -108,6 +136,8 @@ int IndexRemove(sqlite3* db, std::int64_t id) {
 int IndexAdd(sqlite3* db, std::int64_t id) {
     return IndexTerms(db, id, true);
 }
+
+namespace {
 
 void BindRow(Stmt& stmt, const Entry& entry) {
     stmt.bind(2, entry.uid)
@@ -120,14 +150,34 @@ void BindRow(Stmt& stmt, const Entry& entry) {
         .bind(9, std::int64_t{entry.manual ? 1 : 0})
         .bind(10, entry.updatedUnix)
         .bind(11, CardList(entry.cards))
-        .bind(12, entry.revision);
+        .bind(12, entry.revision)
+        .bindOrNull(13, entry.querent)
+        .bind(14, JoinTags(entry.tags))
+        .bind(15, static_cast<std::int64_t>(entry.outcome))
+        .bindOrNull(16, entry.day);
 }
 
 void BindBody(Stmt& stmt, const Entry& entry) {
     stmt.bind(1, entry.id)
         .bind(2, entry.notes)
         .bind(3, entry.reading)
-        .bind(4, CardNamesText(CardNumbers(entry.cards)));
+        .bind(4, CardNamesText(CardNumbers(entry.cards)))
+        .bind(5, entry.outcomeNote)
+        .bind(6, entry.eveningNote);
+}
+
+// The tag rows of an entry, as its tags now stand.
+int WriteTags(sqlite3* db, const Entry& entry, bool exists) {
+    int rc =
+        exists ? RunWithId(db, "DELETE FROM entry_tag WHERE entry_id = ?1", entry.id) : SQLITE_OK;
+    Stmt tag(db, "INSERT INTO entry_tag(entry_id, tag) VALUES (?1, ?2)");
+    for (const std::string& name : entry.tags) {
+        if (rc != SQLITE_OK) break;
+        tag.reset();
+        tag.bind(1, entry.id).bind(2, name);
+        rc = Done(tag.step());
+    }
+    return rc;
 }
 
 }  // namespace
@@ -140,13 +190,15 @@ int WriteEntry(sqlite3* db, Entry& entry, bool exists) {
         Stmt row(db,
                  "UPDATE entry SET uid = ?2, created = ?3, utc_offset = ?4, zone = ?5, "
                  "spread_type = ?6, spread_caption = ?7, question = ?8, manual = ?9, "
-                 "updated = ?10, cards = ?11, revision = ?12 WHERE id = ?1");
+                 "updated = ?10, cards = ?11, revision = ?12, querent = ?13, tags = ?14, "
+                 "outcome = ?15, day = ?16 WHERE id = ?1");
         row.bind(1, entry.id);
         BindRow(row, entry);
         rc = Done(row.step());
         if (rc != SQLITE_OK) return rc;
         Stmt body(db,
-                  "UPDATE entry_body SET notes = ?2, reading = ?3, card_names = ?4 WHERE id = ?1");
+                  "UPDATE entry_body SET notes = ?2, reading = ?3, card_names = ?4, "
+                  "outcome_note = ?5, evening = ?6 WHERE id = ?1");
         BindBody(body, entry);
         rc = Done(body.step());
         if (rc == SQLITE_OK) rc = RunWithId(db, "DELETE FROM card WHERE entry_id = ?1", entry.id);
@@ -154,17 +206,21 @@ int WriteEntry(sqlite3* db, Entry& entry, bool exists) {
         if (entry.revision < 1) entry.revision = 1;  // what a backup brings starts afresh
         Stmt row(db,
                  "INSERT INTO entry(id, uid, created, utc_offset, zone, spread_type, "
-                 "spread_caption, question, manual, updated, cards, revision) "
-                 "VALUES (NULL, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+                 "spread_caption, question, manual, updated, cards, revision, querent, tags, "
+                 "outcome, day) "
+                 "VALUES (NULL, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, "
+                 "?16)");
         BindRow(row, entry);
         rc = Done(row.step());
         if (rc != SQLITE_OK) return rc;
         entry.id = sqlite3_last_insert_rowid(db);
         Stmt body(db,
-                  "INSERT INTO entry_body(id, notes, reading, card_names) VALUES (?1, ?2, ?3, ?4)");
+                  "INSERT INTO entry_body(id, notes, reading, card_names, outcome_note, evening) "
+                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
         BindBody(body, entry);
         rc = Done(body.step());
     }
+    if (rc == SQLITE_OK) rc = WriteTags(db, entry, exists);
     if (rc != SQLITE_OK) return rc;
     Stmt card(db, "INSERT INTO card(entry_id, seq, place, card) VALUES (?1, ?2, ?3, ?4)");
     for (std::size_t i = 0; i < entry.cards.size(); ++i) {
@@ -304,8 +360,9 @@ Status Store::Remove(const std::vector<std::int64_t>& ids) {
         for (const std::int64_t id : ids) {
             int rc = IndexRemove(db, id);
             for (const char* sql :
-                 {"DELETE FROM card WHERE entry_id = ?1", "DELETE FROM entry_body WHERE id = ?1",
-                  "DELETE FROM entry WHERE id = ?1"}) {
+                 {"DELETE FROM card WHERE entry_id = ?1",
+                  "DELETE FROM entry_tag WHERE entry_id = ?1",
+                  "DELETE FROM entry_body WHERE id = ?1", "DELETE FROM entry WHERE id = ?1"}) {
                 if (rc == SQLITE_OK) rc = RunWithId(db, sql, id);
             }
             if (rc != SQLITE_OK) return impl_->Fail(rc);
@@ -335,6 +392,13 @@ int ReadEntry(sqlite3* db, Stmt& row, Entry& e) {
     e.manual = row.integer(10) != 0;
     e.updatedUnix = row.integer(11);
     e.revision = row.integer(12);
+    e.querent = row.text(13);
+    e.tags = SplitTags(row.textView(14));
+    const std::int64_t outcome = row.integer(15);
+    e.outcome = outcome >= 0 && outcome <= 3 ? static_cast<Outcome>(outcome) : Outcome::Unknown;
+    e.outcomeNote = row.text(16);
+    e.day = row.text(17);
+    e.eveningNote = row.text(18);
     Stmt cards(db, "SELECT place, card FROM card WHERE entry_id = ?1 ORDER BY seq");
     cards.bind(1, e.id);
     int rc = SQLITE_ROW;

@@ -61,7 +61,16 @@ Status Store::ExportBackup(const std::string& path, const BackupControl& control
             if (failure.kind != Fault::None) return failure;
             if (rc != SQLITE_DONE && rc != SQLITE_ROW) return impl_->Fail(rc);
             writeOrFail(chunk);
-            writeOrFail(BackupTail());
+            std::vector<CardNote> notes;
+            if (impl_->version >= 5) {
+                Stmt note(impl_->db.get(), "SELECT card, text FROM card_note ORDER BY card");
+                while ((rc = note.step()) == SQLITE_ROW) {
+                    if (!note.textView(1).empty())
+                        notes.push_back({static_cast<int>(note.integer(0)), note.text(1), 0});
+                }
+                if (rc != SQLITE_DONE) return impl_->Fail(rc);
+            }
+            writeOrFail(BackupTail(notes));
             return failure;
         } catch (const std::bad_alloc&) {
             return Failure{Fault::Io, path, "out of memory"};
@@ -103,6 +112,26 @@ Result<std::int64_t> Store::ImportBackup(const std::string& path, const BackupCo
     return added;
 }
 
+Failure Store::Impl::MergeCardNote(const CardNote& note) {
+    // Nothing the reader wrote is lost: a note that differs from the one
+    // here goes under it.
+    sqlite3* handle = db.get();
+    Stmt find(handle, "SELECT text, revision FROM card_note WHERE card = ?1");
+    find.bind(1, std::int64_t{note.card});
+    int rc = find.step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Fail(rc);
+    const std::string held = rc == SQLITE_ROW ? find.text(0) : std::string();
+    const std::int64_t revision = rc == SQLITE_ROW ? find.integer(1) : 0;
+    if (note.text.empty() || held.find(note.text) != std::string::npos) return {};
+    const std::string merged = held.empty() ? note.text : held + "\n\n" + note.text;
+    if (std::string why = CheckCardNote(note.card, merged); !why.empty())
+        return {Fault::BadBackup, {}, "card note: " + why};
+    Stmt put(handle, "INSERT OR REPLACE INTO card_note(card, text, revision) VALUES (?1, ?2, ?3)");
+    put.bind(1, std::int64_t{note.card}).bind(2, merged).bind(3, revision + 1);
+    rc = put.step();
+    return rc == SQLITE_DONE ? Failure{} : Fail(rc);
+}
+
 Failure Store::Impl::Import(int fd, const BackupControl& control, std::int64_t& added) {
     // A first quick pass counts the entries, for the progress alone.
     std::int64_t total = 0;
@@ -123,6 +152,7 @@ Failure Store::Impl::Import(int fd, const BackupControl& control, std::int64_t& 
     Status written = Write([&]() -> Failure {
         try {
             Stmt known(handle, "SELECT 1 FROM entry WHERE uid = ?1");
+            Stmt dayTaken(handle, "SELECT 1 FROM entry WHERE day = ?1");
             BackupBytes bytes(fd, control.cancel);
             return ReadBackup(
                 bytes,
@@ -132,12 +162,21 @@ Failure Store::Impl::Import(int fd, const BackupControl& control, std::int64_t& 
                     int rc = known.step();
                     if (rc == SQLITE_ROW) return {};
                     if (rc != SQLITE_DONE) return Fail(rc);
+                    // A day whose card the journal holds already keeps that
+                    // one; the other comes in as a plain reading.
+                    if (!entry.day.empty()) {
+                        dayTaken.reset();
+                        dayTaken.bind(1, entry.day);
+                        rc = dayTaken.step();
+                        if (rc == SQLITE_ROW) entry.day.clear();
+                        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Fail(rc);
+                    }
                     rc = WriteEntry(handle, entry, false);
                     if (rc != SQLITE_OK) return Fail(rc);
                     ++added;
                     return {};
                 },
-                control, total);
+                [&](CardNote& note) { return MergeCardNote(note); }, control, total);
         } catch (const std::bad_alloc&) {
             return {Fault::Io, {}, "out of memory"};
         }

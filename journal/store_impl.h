@@ -46,6 +46,13 @@ struct Store::Impl {
     // whose kind is None on success. Any failure rolls the whole write back.
     template <typename Body>
     Status Write(Body body);
+    // Reads the entry, checks it is at revision, lets change alter it and
+    // writes it back at the next revision, in one transaction; returns the
+    // new revision.
+    Result<std::int64_t> Edit(std::int64_t id, std::int64_t revision,
+                              const std::function<void(Entry&)>& change);
+    // A backup's note on a card, put with the one the journal holds.
+    Failure MergeCardNote(const CardNote& note);
     // Reads the backup open at fd into the journal in one transaction.
     Failure Import(int fd, const BackupControl& control, std::int64_t& added);
     // A deferred read transaction, so that several statements see one state.
@@ -98,12 +105,24 @@ Status Store::Impl::Read(Body body) const {
 // code.
 int WriteEntry(sqlite3* db, Entry& entry, bool exists);
 int ReadEntry(sqlite3* db, Stmt& row, Entry& entry);
+// Takes an entry's terms out of the search index, or puts them in, as its
+// texts stand in the file.
+int IndexRemove(sqlite3* db, std::int64_t id);
+int IndexAdd(sqlite3* db, std::int64_t id);
+std::int64_t Now();
+// A write named the revision it was made from, and the journal holds another.
+Failure StaleFailure(const std::string& path, std::int64_t id, std::int64_t held,
+                     std::int64_t named);
+// The tags as the list's copy holds them, one a line, and back.
+std::string JoinTags(const std::vector<std::string>& tags);
+std::vector<std::string> SplitTags(std::string_view text);
 
 // The WHERE clause and its bound values for a filter over `entry e`.
 struct FilterSql {
     std::string where;
     std::string match;  // the full-text query, empty when none
     const Filter* filter = nullptr;
+    bool practice = false;  // the file has the practice's columns (version 5)
     // Binds the filter's values from index 1 on; returns the next free index.
     int Bind(Stmt& stmt) const;
 };

@@ -142,6 +142,12 @@ int CheckTables(sqlite3* db, std::int64_t version) {
         queries.emplace_back("SELECT rowid FROM entry_text LIMIT 1");
     }
     if (version >= 4) queries.emplace_back("SELECT rowid FROM entry_words LIMIT 1");
+    if (version >= 5) {
+        queries.emplace_back("SELECT querent, tags, outcome, day FROM entry LIMIT 1");
+        queries.emplace_back("SELECT outcome_note, evening FROM entry_body LIMIT 1");
+        queries.emplace_back("SELECT entry_id, tag FROM entry_tag LIMIT 1");
+        queries.emplace_back("SELECT card, text, revision FROM card_note LIMIT 1");
+    }
     for (const std::string& sql : queries) {
         Stmt stmt(db, sql);
         const int rc = stmt.step();

@@ -128,5 +128,22 @@ TEST(ShuffleArrangement, AllPinnedUsesNoRandomNumbers) {
     EXPECT_EQ(s.ReseedCounter, 3);
 }
 
+TEST(DrawSingleCard, EveryCardComesUpAndNoOtherNumber) {
+    // The clock seeds each draw: over many draws each of the 22 cards comes
+    // up, none far more often than its share.
+    constexpr int kDraws = 4400;
+    std::array<int, kCardCount + 1> seen{};
+    for (int i = 0; i < kDraws; ++i) {
+        const int card = DrawSingleCard(4);
+        ASSERT_GE(card, 1);
+        ASSERT_LE(card, kCardCount);
+        ++seen[static_cast<std::size_t>(card)];
+    }
+    for (int card = 1; card <= kCardCount; ++card) {
+        EXPECT_GT(seen[static_cast<std::size_t>(card)], 0) << card;
+        EXPECT_LT(seen[static_cast<std::size_t>(card)], kDraws / kCardCount * 3) << card;
+    }
+}
+
 }  // namespace
 }  // namespace ovlanta

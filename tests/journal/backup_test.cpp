@@ -179,8 +179,6 @@ TEST_F(BackupTest, HostileOrDamagedBackupsAddNothing) {
         {"a JSON array", "[]", "not a journal backup"},
         {"another format", "{\"format\":\"other\",\"version\":1,\"entries\":[]}",
          "not a journal backup"},
-        {"newer version", "{\"format\":\"ovlanta-journal\",\"version\":2,\"entries\":[]}",
-         "newer version"},
         {"fractional version", "{\"format\":\"ovlanta-journal\",\"version\":1.5,\"entries\":[]}",
          "version"},
         {"unknown top field",
@@ -227,6 +225,18 @@ TEST_F(BackupTest, HostileOrDamagedBackupsAddNothing) {
         {"NUL after the end", good + std::string(1, '\0') + "x", "a NUL byte"},
         {"NUL between tokens", std::string(1, '\0') + good, "a NUL byte"},
         {"missing field", noZone, "missing field 'zone'"},
+        {"tags as text", WithField("tags", "\"работа\""), "wrong type"},
+        {"a tag with a comma", WithField("tags", "[\"работа,деньги\"]"), "comma"},
+        {"a tag twice", WithField("tags", "[\"a\",\"a\"]"), "twice"},
+        {"a tag as a number", WithField("tags", "[1]"), "wrong type"},
+        {"a day that is no date", WithField("day", "\"2024-02-30\""), "day"},
+        {"a note on card 23", WithField("cardNotes", "[{\"card\":23,\"text\":\"x\"}]"),
+         "card out of range"},
+        {"two notes on one card",
+         WithField("cardNotes", "[{\"card\":3,\"text\":\"a\"},{\"card\":3,\"text\":\"b\"}]"),
+         "two notes"},
+        {"a note without its text", WithField("cardNotes", "[{\"card\":3}]"),
+         "missing field 'text'"},
     };
     const std::string path = Path("backup.json");
     for (const Row& row : rows) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "journal/search_words.h"
 #include "journal_fixture.h"
 
 namespace ovlanta::journal::test {
@@ -15,6 +16,13 @@ namespace {
 // two entries (16 "Башня" and 1 "Маг" among the cards). Spelled out here, not
 // taken from the library, so that a change to the library's steps cannot
 // change what an old file looks like.
+// The terms version 4 put in its index for an entry's texts. The folding is
+// fixed for as long as the index of version 4 is kept, so the library's own
+// is the one that version used.
+std::string Terms(const std::vector<std::string_view>& texts) {
+    return SearchTerms(texts);
+}
+
 const std::map<int, std::string>& OldJournals() {
     static const std::map<int, std::string> journals = {
         {1, R"sql(
@@ -120,6 +128,39 @@ INSERT INTO card VALUES(2, 0, 1, 1);
 INSERT INTO entry_text(entry_text) VALUES('rebuild');
 PRAGMA user_version=3;
 )sql"},
+        {4,
+         R"sql(
+PRAGMA application_id=1331055186;
+CREATE TABLE entry(
+  id INTEGER PRIMARY KEY, uid TEXT NOT NULL UNIQUE, created INTEGER NOT NULL,
+  utc_offset INTEGER NOT NULL, spread_type INTEGER NOT NULL, spread_caption TEXT NOT NULL,
+  question TEXT NOT NULL, manual INTEGER NOT NULL, updated INTEGER NOT NULL,
+  cards TEXT NOT NULL, zone TEXT NOT NULL DEFAULT '',
+  revision INTEGER NOT NULL DEFAULT 1);
+CREATE INDEX entry_created ON entry(created, id);
+CREATE TABLE entry_body(
+  id INTEGER PRIMARY KEY REFERENCES entry(id) ON DELETE CASCADE,
+  notes TEXT NOT NULL, reading TEXT NOT NULL, card_names TEXT NOT NULL DEFAULT '');
+CREATE TABLE card(
+  entry_id INTEGER NOT NULL REFERENCES entry(id) ON DELETE CASCADE,
+  seq INTEGER NOT NULL, place INTEGER NOT NULL, card INTEGER NOT NULL,
+  PRIMARY KEY(entry_id, seq)) WITHOUT ROWID;
+CREATE INDEX card_card ON card(card, entry_id);
+CREATE VIRTUAL TABLE entry_words USING fts5(
+  words, content='', tokenize='ascii', detail='none', prefix='1 2 3');
+INSERT INTO entry VALUES(1, '0123456789abcdef0123456789abcdef', 1600000000, 180, 9,
+  'Общий расклад', 'Старый вопрос', 0, 1600000100, '16,3', 'Europe/Moscow', 1);
+INSERT INTO entry_body VALUES(1, 'Старые заметки', 'Текст о переменах', 'Башня Императрица');
+INSERT INTO card VALUES(1, 0, 5, 16), (1, 1, 2, 3);
+INSERT INTO entry VALUES(2, 'fedcba9876543210fedcba9876543210', 1600003600, 180, 5,
+  'Расклад на работу', '', 1, 1600003600, '1', '', 1);
+INSERT INTO entry_body VALUES(2, '', 'Маг', 'Маг');
+INSERT INTO card VALUES(2, 0, 1, 1);
+INSERT INTO entry_words(rowid, words) VALUES(1, ')sql" +
+             Terms({"Старый вопрос", "Старые заметки", "Башня Императрица", "Текст о переменах"}) +
+             R"sql('), (2, ')sql" + Terms({"", "", "Маг", "Маг"}) + R"sql(');
+PRAGMA user_version=4;
+)sql"},
     };
     return journals;
 }
@@ -168,6 +209,19 @@ TEST_F(MigrationTest, EachEarlierVersionOpensUpToDateWithEverythingKept) {
             ASSERT_TRUE(store.Save(edited));
             EXPECT_EQ(store.Load(1)->revision, 2);
             EXPECT_EQ(store.Count({"новые"}).value(), 1);
+            // The practice's fields start empty, and are written and found
+            // like the rest.
+            EXPECT_TRUE(first->querent.empty());
+            EXPECT_TRUE(first->tags.empty());
+            EXPECT_EQ(first->outcome, Outcome::Unknown);
+            EXPECT_TRUE(first->day.empty());
+            ASSERT_TRUE(store.SetTags(1, edited.revision, {"работа"}));
+            EXPECT_EQ(store.Count({"абот"}).value(), 1);
+            Filter byTag;
+            byTag.tag = "работа";
+            EXPECT_EQ(store.Count(byTag).value(), 1);
+            EXPECT_TRUE(store.SetCardNote(16, 0, "моя башня"));
+            EXPECT_EQ(store.FindCardNotes("башн").value(), std::vector<int>{16});
             // And new ones go in beside them.
             Entry e = MakeEntry(9, 1, 16);
             ASSERT_TRUE(store.Save(e));
@@ -180,6 +234,7 @@ TEST_F(MigrationTest, EachEarlierVersionOpensUpToDateWithEverythingKept) {
         // A second open finds nothing left to do.
         Store again = OpenOrDie(path, false);
         EXPECT_EQ(again.Count({}).value(), 3);
+        EXPECT_EQ(again.Load(1)->tags, std::vector<std::string>{"работа"});
     }
 }
 

@@ -58,6 +58,8 @@ JournalEntryView::JournalEntryView(Writer write, Loader load, QWidget* parent)
     layout->addWidget(question_);
     layout->addWidget(notesLabel);
     layout->addWidget(notes_, 1);
+    practice_ = new PracticeFields(this);
+    layout->addWidget(practice_);
     layout->addWidget(readingLabel);
     layout->addWidget(reading_, 3);
 
@@ -65,38 +67,48 @@ JournalEntryView::JournalEntryView(Writer write, Loader load, QWidget* parent)
     pause_.setSingleShot(true);
     pause_.setInterval(400);
     connect(&pause_, &QTimer::timeout, this, &JournalEntryView::Flush);
-    connect(question_, &QLineEdit::textEdited, this, [this] {
-        questionDirty_ = true;
-        pause_.start();
-    });
+    connect(question_, &QLineEdit::textEdited, this, [this] { Edited(EntryField::Question); });
     connect(notes_, &QPlainTextEdit::textChanged, this, [this] {
         if (!entry_ || notes_->toPlainText().toStdString() == entry_->notes) return;
-        notesDirty_ = true;
-        pause_.start();
+        Edited(EntryField::Notes);
     });
+    connect(practice_, &PracticeFields::Edited, this, &JournalEntryView::Edited);
     Show(std::nullopt);
+}
+
+void JournalEntryView::Edited(EntryField field) {
+    if (!entry_) return;
+    dirty_.insert(field);
+    pause_.start();
 }
 
 void JournalEntryView::Flush() {
     pause_.stop();
     if (!entry_) return;
-    for (const bool notes : {false, true}) {
-        bool& dirty = notes ? notesDirty_ : questionDirty_;
-        if (!dirty) continue;
-        const std::string text = notes ? notes_->toPlainText().toStdString()
-                                       : question_->text().simplified().toStdString();
-        const journal::Result<std::int64_t> kept =
-            write_(entry_->id, entry_->revision, notes, text);
+    while (!dirty_.empty()) {
+        const EntryField field = *dirty_.begin();
+        journal::Entry edited = *entry_;
+        if (field == EntryField::Question)
+            edited.question = question_->text().simplified().toStdString();
+        else if (field == EntryField::Notes)
+            edited.notes = notes_->toPlainText().toStdString();
+        else
+            practice_->Read(field, edited);
+        const journal::Result<std::int64_t> kept = write_(entry_->revision, field, edited);
         if (!kept && kept.failure().kind == journal::Fault::Stale) {
             Conflict();
             return;
         }
-        dirty = false;
+        dirty_.erase(field);
         if (!kept) continue;
-        entry_->revision = *kept;
-        (notes ? entry_->notes : entry_->question) = text;
-        if (!notes) emit QuestionKept(entry_->id, text);
+        edited.revision = *kept;
+        *entry_ = std::move(edited);
+        emit EntryKept(*entry_);
     }
+}
+
+void JournalEntryView::SetSuggestions(const QStringList& querents, const QStringList& tags) {
+    practice_->SetSuggestions(querents, tags);
 }
 
 void JournalEntryView::Reload() {
@@ -115,9 +127,15 @@ void JournalEntryView::Conflict() {
     // What was typed goes to the clipboard, one field under the other,
     // so that it is one paste away from the newer text.
     QStringList typed;
-    if (questionDirty_) typed << question_->text();
-    if (notesDirty_) typed << notes_->toPlainText();
-    questionDirty_ = notesDirty_ = false;
+    for (const EntryField field : dirty_) {
+        if (field == EntryField::Question)
+            typed << question_->text();
+        else if (field == EntryField::Notes)
+            typed << notes_->toPlainText();
+        else if (const QString text = practice_->Typed(field); !text.isEmpty())
+            typed << text;
+    }
+    dirty_.clear();
     pause_.stop();
     conflict_->setText(KeepTypedAfterStale(typed));
     std::optional<journal::Entry> now = load_(entry_->id);
@@ -133,6 +151,7 @@ void JournalEntryView::SetWritable(bool writable) {
     writable_ = writable;
     question_->setReadOnly(!writable);
     notes_->setReadOnly(!writable);
+    practice_->SetWritable(writable);
 }
 
 void JournalEntryView::Show(std::optional<journal::Entry> entry) {
@@ -153,6 +172,7 @@ void JournalEntryView::Fill() {
         notes_->clear();
         notes_->blockSignals(false);
         reading_->clear();
+        practice_->Fill(nullptr);
         return;
     }
     const ReadingSheet sheet = SheetOf(*entry_);
@@ -169,6 +189,7 @@ void JournalEntryView::Fill() {
     QString reading = QString::fromStdString(entry_->reading);
     reading.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     reading_->setPlainText(reading);
+    practice_->Fill(&*entry_);
 }
 
 void JournalEntryView::Zoom(int steps) {

@@ -8,8 +8,10 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <set>
 
 #include "journal/journal.h"
+#include "ui/journal/practice_fields.h"
 
 class QLabel;
 class QLineEdit;
@@ -21,10 +23,11 @@ class JournalEntryView : public QWidget {
     Q_OBJECT
 
   public:
-    // write keeps an edit made from the given revision and returns the new
-    // one; a failure other than Fault::Stale has been reported by it.
+    // write keeps the field of edited, made from the given revision, and
+    // returns the new one; a failure other than Fault::Stale has been
+    // reported by it.
     using Writer = std::function<journal::Result<std::int64_t>(
-        std::int64_t id, std::int64_t revision, bool notes, const std::string& text)>;
+        std::int64_t revision, EntryField field, const journal::Entry& edited)>;
     // load reads an entry as the journal holds it now.
     using Loader = std::function<std::optional<journal::Entry>(std::int64_t id)>;
     JournalEntryView(Writer write, Loader load, QWidget* parent);
@@ -36,7 +39,9 @@ class JournalEntryView : public QWidget {
     // The journal changed: shows the entry's newer text, if any.
     void Reload();
     // Nothing typed here waits to be written.
-    bool Unsaved() const { return questionDirty_ || notesDirty_; }
+    bool Unsaved() const { return !dirty_.empty(); }
+    // Names and tags used before, offered as they are typed.
+    void SetSuggestions(const QStringList& querents, const QStringList& tags);
     void SetWritable(bool writable);
     void Zoom(int steps);  // 0 back to the normal size
 
@@ -44,12 +49,14 @@ class JournalEntryView : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   signals:
-    void QuestionKept(std::int64_t id, const std::string& question);
+    // A field was written: the entry as the journal now holds it.
+    void EntryKept(const journal::Entry& entry);
 
   private:
     // Another window wrote first: shows its text, keeps what was typed.
     void Conflict();
     void Fill();
+    void Edited(EntryField field);
 
     Writer write_;
     Loader load_;
@@ -60,9 +67,9 @@ class JournalEntryView : public QWidget {
     QLineEdit* question_ = nullptr;
     QPlainTextEdit* notes_ = nullptr;
     QPlainTextEdit* reading_ = nullptr;
+    PracticeFields* practice_ = nullptr;
     QTimer pause_;
-    bool questionDirty_ = false;
-    bool notesDirty_ = false;
+    std::set<EntryField> dirty_;
     bool writable_ = true;
     int basePointSize_ = 10;
 };

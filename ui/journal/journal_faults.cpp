@@ -68,6 +68,13 @@ QString FaultText(const journal::Failure& failure) {
                        "Резервная копия «%1» не принята: файл повреждён или это не "
                        "резервная копия дневника (%2). Ничего не добавлено.")
                 .arg(file, QString::fromStdString(failure.detail));
+        case Fault::NewerBackup:
+            return QStringLiteral(
+                       "Резервная копия «%1» сделана более новой версией программы, и эта "
+                       "версия не умеет её читать. Обновите программу. Ничего не добавлено.")
+                .arg(file);
+        case Fault::DayTaken:
+            return QStringLiteral("Карта дня на сегодня уже вытянута.");
         case Fault::Cancelled:
             return QStringLiteral("Действие отменено: дневник «%1» не изменён.").arg(file);
         case Fault::NoEntry:

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "deckformat/card_files.h"
+#include "ui/journal/practice_fields.h"
 
 namespace ovlanta {
 
@@ -59,12 +60,16 @@ void JournalListModel::FetchUpTo(std::int64_t row) {
     while (static_cast<std::int64_t>(entries_.size()) <= row && canFetchMore({})) fetchMore({});
 }
 
-void JournalListModel::SetQuestion(std::int64_t id, const std::string& question) {
+void JournalListModel::UpdateRow(const journal::Entry& entry) {
     for (std::size_t row = 0; row < entries_.size(); ++row) {
-        if (entries_[row].id != id) continue;
-        entries_[row].question = question;
-        const QModelIndex cell = index(static_cast<int>(row), 2);
-        emit dataChanged(cell, cell);
+        journal::Summary& s = entries_[row];
+        if (s.id != entry.id) continue;
+        s.question = entry.question;
+        s.querent = entry.querent;
+        s.tags = entry.tags;
+        s.outcome = entry.outcome;
+        emit dataChanged(index(static_cast<int>(row), 0),
+                         index(static_cast<int>(row), columnCount() - 1));
     }
 }
 
@@ -78,7 +83,7 @@ int JournalListModel::rowCount(const QModelIndex& parent) const {
 }
 
 int JournalListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : 4;
+    return parent.isValid() ? 0 : 7;
 }
 
 QVariant JournalListModel::data(const QModelIndex& index, int role) const {
@@ -108,6 +113,16 @@ QVariant JournalListModel::data(const QModelIndex& index, int role) const {
             return QString::fromStdString(e.question);
         case 3:
             return CardNames(e.cards);
+        case 4:
+            return QuerentText(e.querent);
+        case 5: {
+            QStringList tags;
+            for (const std::string& tag : e.tags) tags << QString::fromStdString(tag);
+            return tags.join(QStringLiteral(", "));
+        }
+        case 6:
+            // Only an outcome known is worth a word in the list.
+            return e.outcome == journal::Outcome::Unknown ? QString() : OutcomeText(e.outcome);
         default:
             return {};
     }
@@ -124,6 +139,12 @@ QVariant JournalListModel::headerData(int section, Qt::Orientation orientation, 
             return QStringLiteral("Вопрос");
         case 3:
             return QStringLiteral("Карты");
+        case 4:
+            return QStringLiteral("Для кого");
+        case 5:
+            return QStringLiteral("Метки");
+        case 6:
+            return QStringLiteral("Сбылось?");
         default:
             return {};
     }

@@ -26,10 +26,11 @@ class JournalListModel : public QAbstractTableModel {
     std::int64_t Total() const { return total_; }
     // Loads rows until row is among them (or the list ends).
     void FetchUpTo(std::int64_t row);
-    void SetQuestion(std::int64_t id, const std::string& question);
     // News of a command for a screen reader, on the row of entry id (its
     // cells' description) until the list is set again or the row is left.
     void SetNews(std::int64_t id, const QString& news);
+    // The row of the entry shows it as it now is.
+    void UpdateRow(const journal::Entry& entry);
 
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;

@@ -15,6 +15,7 @@
 #include "ui/journal/journal_faults.h"
 #include "ui/journal/journal_window.h"
 #include "ui/journal/manual_spread_dialog.h"
+#include "ui/journal/practice_fields.h"
 #include "ui/journal/save_dialog.h"
 #include "ui/kit/app_info.h"
 #include "ui/kit/desktop_services.h"
@@ -51,6 +52,13 @@ ReadingSheet SheetOf(const journal::Entry& e) {
     for (const journal::Card& c : e.cards) sheet.cards.push_back({c.card, c.place});
     sheet.reading = e.reading;
     sheet.manual = e.manual;
+    if (!e.querent.empty()) sheet.querent = QString::fromStdString(e.querent);
+    QStringList tags;
+    for (const std::string& tag : e.tags) tags << QString::fromStdString(tag);
+    sheet.tags = tags.join(QStringLiteral(", "));
+    if (e.outcome != journal::Outcome::Unknown) sheet.outcome = OutcomeText(e.outcome);
+    sheet.outcomeNote = QString::fromStdString(e.outcomeNote);
+    sheet.eveningNote = QString::fromStdString(e.eveningNote);
     return sheet;
 }
 
@@ -79,6 +87,11 @@ JournalMenu::JournalMenu(ReadingTable& table, QMenu* menu, QAction* before)
     ExportItem =
         item("NJournalExport", QStringLiteral("&Экспорт…"), {}, &JournalMenu::ExportReading);
     menu->insertSeparator(before);
+    // After every item the menu had, so that none of them moves.
+    DayCardItem = item("NDayCard", QStringLiteral("&Карта дня"), QKeySequence(Qt::CTRL | Qt::Key_D),
+                       &JournalMenu::CardOfTheDay);
+    menu->removeAction(DayCardItem);
+    menu->addAction(DayCardItem);
     connect(menu, &QMenu::aboutToShow, this, &JournalMenu::UpdateEnabled);
 }
 

@@ -55,6 +55,8 @@ class JournalMenu : public QObject, public ReadingKeeper {
     bool MayQuit() override;
     // Writes what the journal window holds unwritten (an edit in its pause).
     void KeepEdits() override;
+    OwnCardNote CardNote(int card) override;
+    OwnCardNote KeepCardNote(int card, qint64 revision, const QString& text) override;
 
   signals:
     // The journal changed, in any window: every view of it reads it again.
@@ -66,6 +68,7 @@ class JournalMenu : public QObject, public ReadingKeeper {
     QAction* ManualItem = nullptr;
     QAction* PrintItem = nullptr;
     QAction* ExportItem = nullptr;
+    QAction* DayCardItem = nullptr;
 
   private:
     // The save dialog for the reading on the table, shuffling or not.
@@ -74,6 +77,11 @@ class JournalMenu : public QObject, public ReadingKeeper {
     void RecordSpread();
     void PrintReading();
     void ExportReading();
+    // «Карта дня»: today's card, drawn and kept at the first call of the
+    // day, shown again at every later one.
+    void CardOfTheDay();
+    // Says in a box why the card of the day was not drawn.
+    void DayCardRefused(const journal::Failure& failure);
     // The journal opened (or made) without a box: the failure is returned.
     journal::Result<std::shared_ptr<journal::Store>> OpenStore(bool create);
     // The one write of a save: the failure (kind None once the entry is in
@@ -95,6 +103,10 @@ class JournalMenu : public QObject, public ReadingKeeper {
     std::size_t savedCards_ = 0;
     QPointer<JournalWindow> window_;
 };
+
+// The card of the day's entry for card on the local date of `when`, with
+// its meaning for spreadType as a draw of that type would read it.
+journal::Entry DayCardEntry(int card, const QDateTime& when, int spreadType);
 
 // The entry a sheet makes, and back.
 journal::Entry EntryOf(const ReadingSheet& sheet);

@@ -79,6 +79,9 @@ JournalWindow::JournalWindow(JournalMenu* menu)
     list_->setColumnWidth(0, 125);
     list_->setColumnWidth(1, 140);
     list_->setColumnWidth(2, 180);
+    list_->setColumnWidth(3, 160);
+    list_->setColumnWidth(4, 90);
+    list_->setColumnWidth(5, 120);
     list_->setWordWrap(false);
     list_->installEventFilter(this);
     nothingFound_ = new QLabel(QStringLiteral("Ничего не найдено"), list_->viewport());
@@ -104,8 +107,8 @@ JournalWindow::JournalWindow(JournalMenu* menu)
     tabs_->setObjectName(QStringLiteral("journalTabs"));
     tabs_->setAccessibleName(QStringLiteral("Запись и карты"));
     entry_ = new JournalEntryView(
-        [this](std::int64_t id, std::int64_t revision, bool notes, const std::string& text) {
-            return Write(id, revision, notes, text);
+        [this](std::int64_t revision, EntryField field, const journal::Entry& edited) {
+            return Write(revision, field, edited);
         },
         [this](std::int64_t id) -> std::optional<journal::Entry> {
             if (!store_) return std::nullopt;
@@ -128,7 +131,7 @@ JournalWindow::JournalWindow(JournalMenu* menu)
             &JournalWindow::OpenSelected);
     connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { model_->SetNews(0, {}); });
-    connect(entry_, &JournalEntryView::QuestionKept, model_, &JournalListModel::SetQuestion);
+    connect(entry_, &JournalEntryView::EntryKept, model_, &JournalListModel::UpdateRow);
     connect(menu, &JournalMenu::JournalChanged, this, &JournalWindow::JournalChanged);
     connect(remove, &QPushButton::clicked, this, &JournalWindow::DeleteSelected);
     connect(print, &QPushButton::clicked, this, &JournalWindow::PrintEntry);
@@ -163,84 +166,6 @@ JournalWindow::~JournalWindow() {
     Purge();
 }
 
-void JournalWindow::BuildFilters(QWidget* bar) {
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* searchLabel = new QLabel(QStringLiteral("&Найти:"), bar);
-    search_ = new QLineEdit(bar);
-    search_->setObjectName(QStringLiteral("search"));
-    search_->setAccessibleName(QStringLiteral("Найти"));
-    search_->setPlaceholderText(QStringLiteral("вопрос, заметки, карты, толкование"));
-    search_->setClearButtonEnabled(true);
-    searchLabel->setBuddy(search_);
-    type_ = new QComboBox(bar);
-    type_->setObjectName(QStringLiteral("typeFilter"));
-    type_->setAccessibleName(QStringLiteral("Тип расклада"));
-    type_->addItem(QStringLiteral("Все типы"), 0);
-    for (int code = kFirstSpreadType; code <= kLastSpreadType; ++code)
-        type_->addItem(menu_->Table().SpreadCaption(code), code);
-    card_ = new QComboBox(bar);
-    card_->setObjectName(QStringLiteral("cardFilter"));
-    card_->setAccessibleName(QStringLiteral("Карта"));
-    card_->addItem(QStringLiteral("Все карты"), 0);
-    for (int card = 1; card <= kCardCount; ++card) {
-        const auto name = CardName(card);
-        card_->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), card);
-    }
-    dated_ = new QCheckBox(QStringLiteral("&Период с"), bar);
-    dated_->setObjectName(QStringLiteral("dateRange"));
-    from_ = new QDateEdit(QDate::currentDate().addMonths(-1), bar);
-    from_->setObjectName(QStringLiteral("fromDate"));
-    from_->setAccessibleName(QStringLiteral("Начало периода"));
-    to_ = new QDateEdit(QDate::currentDate(), bar);
-    to_->setObjectName(QStringLiteral("toDate"));
-    to_->setAccessibleName(QStringLiteral("Конец периода"));
-    for (QDateEdit* d : {from_, to_}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        OpenDateFieldToKeys(d);
-        d->setEnabled(false);
-    }
-    // A combo box is spoken by its item; the label beside it names it.
-    auto* typeLabel = new QLabel(QStringLiteral("Тип:"), bar);
-    typeLabel->setBuddy(type_);
-    auto* cardLabel = new QLabel(QStringLiteral("Карта:"), bar);
-    cardLabel->setBuddy(card_);
-    row->addWidget(searchLabel);
-    row->addWidget(search_, 2);
-    row->addWidget(typeLabel);
-    row->addWidget(type_);
-    row->addWidget(cardLabel);
-    row->addWidget(card_);
-    row->addWidget(dated_);
-    row->addWidget(from_);
-    row->addWidget(new QLabel(QStringLiteral("по"), bar));
-    row->addWidget(to_);
-
-    connect(search_, &QLineEdit::textChanged, this, &JournalWindow::Refresh);
-    connect(type_, &QComboBox::currentIndexChanged, this, &JournalWindow::Refresh);
-    connect(card_, &QComboBox::currentIndexChanged, this, &JournalWindow::Refresh);
-    connect(dated_, &QCheckBox::toggled, this, [this](bool on) {
-        from_->setEnabled(on);
-        to_->setEnabled(on);
-        Refresh();
-    });
-    connect(from_, &QDateEdit::dateChanged, this, &JournalWindow::Refresh);
-    connect(to_, &QDateEdit::dateChanged, this, &JournalWindow::Refresh);
-}
-
-journal::Filter JournalWindow::CurrentFilter() const {
-    journal::Filter f;
-    f.text = search_->text().toStdString();
-    f.spreadType = type_->currentData().toInt();
-    f.card = card_->currentData().toInt();
-    if (dated_->isChecked()) {
-        f.fromUnix = from_->date().startOfDay().toSecsSinceEpoch();
-        f.toUnix = to_->date().endOfDay().toSecsSinceEpoch();
-    }
-    return f;
-}
-
 // The chart reads every matching entry: done when it is looked at, not at
 // each key of a search.
 void JournalWindow::CountCardsIfShown() {
@@ -260,6 +185,7 @@ void JournalWindow::CountCardsIfShown() {
 
 void JournalWindow::Refresh() {
     if (!store_) store_ = menu_->Store(false);
+    LoadSuggestions();
     const std::int64_t shown = entry_->Entry() ? entry_->Entry()->id : 0;
     journal::Store::Listing listing;
     const journal::Filter filter = CurrentFilter();
@@ -293,9 +219,15 @@ void JournalWindow::Refresh() {
         status_->setText(!store_ ? QStringLiteral("Дневник пуст: сохраните расклад (Ctrl+S).")
                                  : QStringLiteral("Записей: %1").arg(listing.total));
     }
+    // The reader's notes on the cards are searched too; they name cards, not entries.
+    if (store_ && !filter.text.empty()) {
+        auto cards = store_->FindCardNotes(filter.text);
+        if (cards && !cards->empty())
+            status_->setText(status_->text() + QStringLiteral(". Найдено в заметках о картах: ") +
+                             CardNames(*cards));
+    }
     ShowWritable();
-    const bool filtered = !search_->text().trimmed().isEmpty() || type_->currentIndex() > 0 ||
-                          card_->currentIndex() > 0 || dated_->isChecked();
+    const bool filtered = Filtered();
     const bool nothing = store_ && filtered && listing.total == 0;
     if (nothing && nothingFound_->isHidden()) Tell(nothingFound_->text());
     nothingFound_->setVisible(nothing);
@@ -331,6 +263,7 @@ void JournalWindow::OpenSelected() {
     }
     const std::int64_t id = rows.front().data(Qt::UserRole).toLongLong();
     if (entry_->Entry() && entry_->Entry()->id == id) return;
+    LoadSuggestions();
     auto loaded = store_->Load(id);
     if (!loaded) {
         ReportJournalFault(menu_->Desktop(), this, loaded.failure());
@@ -340,11 +273,29 @@ void JournalWindow::OpenSelected() {
     entry_->Show(std::move(*loaded));
 }
 
-journal::Result<std::int64_t> JournalWindow::Write(std::int64_t id, std::int64_t revision,
-                                                   bool notes, const std::string& text) {
+journal::Result<std::int64_t> JournalWindow::Write(std::int64_t revision, EntryField field,
+                                                   const journal::Entry& e) {
     if (!store_) return journal::Failure{journal::Fault::NoJournal, {}, {}};
-    journal::Result<std::int64_t> kept =
-        notes ? store_->SetNotes(id, revision, text) : store_->SetQuestion(id, revision, text);
+    journal::Result<std::int64_t> kept = [&]() -> journal::Result<std::int64_t> {
+        switch (field) {
+            case EntryField::Question:
+                return store_->SetQuestion(e.id, revision, e.question);
+            case EntryField::Notes:
+                return store_->SetNotes(e.id, revision, e.notes);
+            case EntryField::Querent:
+                return store_->SetQuerent(e.id, revision, e.querent);
+            case EntryField::Tags:
+                return store_->SetTags(e.id, revision, e.tags);
+            case EntryField::Outcome:
+                return store_->SetOutcome(e.id, revision, e.outcome, e.outcomeNote);
+            case EntryField::Evening:
+                break;
+        }
+        return store_->SetEveningNote(e.id, revision, e.eveningNote);
+    }();
+    // A name or tag used for the first time is offered from now on.
+    if (kept && (field == EntryField::Querent || field == EntryField::Tags))
+        suggestionsStale_ = true;
     // A stale write is the view's to show; it knows what was typed.
     if (!kept && kept.failure().kind != journal::Fault::Stale)
         ReportJournalFault(menu_->Desktop(), this, kept.failure());
@@ -354,6 +305,7 @@ journal::Result<std::int64_t> JournalWindow::Write(std::int64_t id, std::int64_t
 
 void JournalWindow::JournalChanged() {
     if (std::exchange(shownOwnChange_, false)) return;
+    suggestionsStale_ = true;
     Refresh();
     entry_->Reload();
 }

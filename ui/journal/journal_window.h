@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "journal/journal.h"
+#include "ui/journal/practice_fields.h"
 
 class QCheckBox;
 class QComboBox;
@@ -18,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+class QVBoxLayout;
 
 namespace ovlanta {
 
@@ -55,8 +57,16 @@ class JournalWindow : public QWidget {
   private:
     // Rows listed at once; more come as the list scrolls.
     static constexpr int kFirstRows = 100;
+    // Readings older than this many days without an outcome await it.
+    static constexpr int kOutcomeDueDays = 7;
     void BuildFilters(QWidget* bar);
     void CountCardsIfShown();
+    void BuildPracticeFilters(QWidget* bar, QVBoxLayout* rows);
+    // The names and tags the filters and the entry offer, from the journal.
+    void FillPracticeFilters(const QStringList& querents, const QStringList& tags);
+    void LoadSuggestions();
+    // Some filter narrows the list.
+    bool Filtered() const;
     void OpenSelected();
     void DeleteSelected();
     void UndoDelete();
@@ -68,8 +78,8 @@ class JournalWindow : public QWidget {
     void StopBackup();
     // Removes the deleted entries from the file.
     void Purge();
-    journal::Result<std::int64_t> Write(std::int64_t id, std::int64_t revision, bool notes,
-                                        const std::string& text);
+    journal::Result<std::int64_t> Write(std::int64_t revision, EntryField field,
+                                        const journal::Entry& edited);
     // Greys what a journal that cannot be written cannot do, and says why.
     void ShowWritable();
     // What a command did, beside the count and to a screen reader.
@@ -85,6 +95,12 @@ class JournalWindow : public QWidget {
     QCheckBox* dated_ = nullptr;
     QDateEdit* from_ = nullptr;
     QDateEdit* to_ = nullptr;
+    QCheckBox* open_ = nullptr;
+    QComboBox* querentFilter_ = nullptr;
+    QComboBox* tagFilter_ = nullptr;
+    QCheckBox* dayCards_ = nullptr;
+    // Names or tags changed since the lists offering them were made.
+    bool suggestionsStale_ = true;
     QLabel* status_ = nullptr;
     QLabel* nothingFound_ = nullptr;  // over the list while a filter finds nothing
     QTabWidget* tabs_ = nullptr;

@@ -83,6 +83,7 @@ class Tmainw : public QMainWindow, public ReadingTable {
     // A short news line under the interpretation for a few seconds, also
     // told to a screen reader.
     void ShowStatus(const QString& text) override;
+    void ShowCardWindow(int card) override;
 
     // Controls, named as on the window.
     QWidget* Client = nullptr;

@@ -22,6 +22,7 @@
 #include "ui/kit/window_keys.h"
 #include "ui/kit/window_place.h"
 #include "ui/main/window_card_view.h"
+#include "ui/reading/reading_table.h"
 
 namespace ovlanta {
 namespace {
@@ -51,7 +52,7 @@ QString CardMeaningsText(int card) {
     return text;
 }
 
-CardWindow::CardWindow(QWidget* owner) : QDialog(owner) {
+CardWindow::CardWindow(QWidget* owner, ReadingKeeper* keeper) : QDialog(owner), keeper_(keeper) {
     setObjectName(QStringLiteral("CardWindow"));
     setWindowIcon(ProgramIcon());
     setModal(false);
@@ -86,7 +87,32 @@ CardWindow::CardWindow(QWidget* owner) : QDialog(owner) {
     side->addStretch();
     auto* main = new QVBoxLayout;
     main->addWidget(title_);
-    main->addWidget(texts_, 1);
+    main->addWidget(texts_, 3);
+    if (keeper_) {
+        // The reader's own words, beside the deck's, kept after a pause in typing.
+        auto* label = new QLabel(QStringLiteral("&Мои заметки о карте:"), this);
+        notes_ = new QPlainTextEdit(this);
+        notes_->setObjectName(QStringLiteral("CardOwnNotes"));
+        notes_->setAccessibleName(QStringLiteral("Мои заметки о карте"));
+        notes_->setTabChangesFocus(true);
+        label->setBuddy(notes_);
+        notesProblem_ = new QLabel(this);
+        notesProblem_->setObjectName(QStringLiteral("CardOwnNotesProblem"));
+        notesProblem_->setWordWrap(true);
+        notesProblem_->setFocusPolicy(Qt::TabFocus);
+        notesProblem_->hide();
+        main->addWidget(label);
+        main->addWidget(notes_, 1);
+        main->addWidget(notesProblem_);
+        pause_.setSingleShot(true);
+        pause_.setInterval(400);
+        connect(&pause_, &QTimer::timeout, this, &CardWindow::FlushNote);
+        connect(notes_, &QPlainTextEdit::textChanged, this, [this] {
+            if (notes_->signalsBlocked()) return;
+            noteDirty_ = true;
+            pause_.start();
+        });
+    }
     auto* row = new QHBoxLayout;
     row->addLayout(side);
     row->addLayout(main, 1);
@@ -99,6 +125,7 @@ CardWindow::CardWindow(QWidget* owner) : QDialog(owner) {
 }
 
 void CardWindow::ShowCard(int card) {
+    FlushNote();
     card_ = card;
     const QString name = CardTitle(card);
     setWindowTitle(QStringLiteral("Значение карты: ") + name);
@@ -121,10 +148,46 @@ void CardWindow::ShowCard(int card) {
 
     texts_->setPlainText(CardMeaningsText(card));
     texts_->moveCursor(QTextCursor::Start);
+    if (notesProblem_) notesProblem_->hide();
+    ShowNote();
     show();
     raise();
     activateWindow();
     texts_->setFocus();
+}
+
+void CardWindow::ShowNote() {
+    if (!keeper_ || card_ == 0) return;
+    const OwnCardNote note = keeper_->CardNote(card_);
+    noteRevision_ = note.revision;
+    const QSignalBlocker quiet(notes_);
+    notes_->setPlainText(note.text);
+    notes_->setReadOnly(!note.writable);
+    if (!note.problem.isEmpty()) {
+        notesProblem_->setText(note.problem);
+        notesProblem_->setAccessibleName(note.problem);
+        notesProblem_->show();
+    }
+}
+
+void CardWindow::FlushNote() {
+    pause_.stop();
+    if (!keeper_ || !noteDirty_ || card_ == 0) return;
+    noteDirty_ = false;
+    const OwnCardNote kept = keeper_->KeepCardNote(card_, noteRevision_, notes_->toPlainText());
+    noteRevision_ = kept.revision;
+    if (kept.problem.isEmpty()) return;
+    // Refused: the note as the journal holds it, and why.
+    const QSignalBlocker quiet(notes_);
+    notes_->setPlainText(kept.text);
+    notesProblem_->setText(kept.problem);
+    notesProblem_->setAccessibleName(kept.problem);
+    notesProblem_->show();
+}
+
+void CardWindow::hideEvent(QHideEvent* event) {
+    FlushNote();
+    QDialog::hideEvent(event);
 }
 
 CardList::CardList(QWidget* owner) : QDialog(owner) {

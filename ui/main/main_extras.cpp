@@ -105,7 +105,7 @@ void Tmainw::OpenCardOnPlace(int place) {
 
 void Tmainw::ShowCardWindow(int card) {
     if (!cardWindow_) {
-        cardWindow_ = new CardWindow(this);
+        cardWindow_ = new CardWindow(this, keeper_);
         ShareKeys(cardWindow_);
     }
     cardWindow_->ShowCard(card);

@@ -134,6 +134,19 @@ QString SheetHtml(const ReadingSheet& sheet, std::size_t n, QTextDocument& doc) 
     }
     if (!sheet.notes.isEmpty())
         html += QStringLiteral("<h2>Заметки</h2><p>%1</p>").arg(Escaped(GuardedText(sheet.notes)));
+    // The practice: one line each, as the journal window names them.
+    const std::pair<QString, const QString*> practice[] = {
+        {QStringLiteral("Для кого"), &sheet.querent},
+        {QStringLiteral("Метки"), &sheet.tags},
+        {QStringLiteral("Сбылось?"), &sheet.outcome},
+        {QStringLiteral("Что произошло"), &sheet.outcomeNote},
+        {QStringLiteral("Как прошёл день"), &sheet.eveningNote}};
+    for (const auto& [label, text] : practice) {
+        if (text->isEmpty()) continue;
+        html += QStringLiteral("<p><b>%1%2</b> %3</p>")
+                    .arg(label, label.endsWith(u'?') ? QString() : QStringLiteral(":"),
+                         Escaped(GuardedText(*text)));
+    }
     return html;
 }
 

@@ -27,6 +27,12 @@ struct ReadingSheet {
     std::vector<SheetCard> cards;  // in the order they came
     std::string reading;           // as the engine composed it: UTF-8, CR LF
     bool manual = false;
+    // The practice around the reading, as words; empty where there is none.
+    QString querent;  // for whom, when not for the reader themself
+    QString tags;     // "работа, деньги"
+    QString outcome;  // «Сбылось?» once it is known
+    QString outcomeNote;
+    QString eveningNote;
 };
 
 // The table from above: each card's small face on its place, laid out like

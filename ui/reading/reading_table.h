@@ -44,11 +44,27 @@ class ReadingTable {
     virtual bool Ending() const = 0;
     // A short news line, also told to a screen reader.
     virtual void ShowStatus(const QString& text) = 0;
+    // The card's own window, with its picture and meanings, for card 1..22.
+    virtual void ShowCardWindow(int card) = 0;
+};
+
+// The reader's own words on a card as the card window shows them.
+struct OwnCardNote {
+    QString text;
+    qint64 revision = 0;  // what a write of it names; 0 while there is none
+    bool writable = true;
+    QString problem;  // why it could not be read or kept, in words; empty when all is well
 };
 
 // What keeps the reading beyond the table (the journal).
 class ReadingKeeper {
   public:
+    // The reader's notes on card 1..22, and their writing, made from the
+    // revision the window showed. A refused write returns the note as it now
+    // stands, with the problem in words (a newer text's: the typed one is
+    // in the clipboard).
+    virtual OwnCardNote CardNote(int card) = 0;
+    virtual OwnCardNote KeepCardNote(int card, qint64 revision, const QString& text) = 0;
     virtual ~ReadingKeeper() = default;
     // After every command of the table: greys what makes no sense now.
     virtual void CommandDone() = 0;

@@ -72,10 +72,11 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 # Start sits at 16+16, 8+448 in the client area, below a menu bar of about 20-30 px.
 xdotool mousemove $((X + 16 + 16 + 37)) $((Y + 25 + 8 + 448 + 68)) click 1
 sleep 0.5
-# "Расклад" is the first menu; Up wraps to its last item, "Выход".
+# "Расклад" is the first menu; Up wraps to its last item, "Карта дня", and
+# once more to "Выход" before it.
 xdotool mousemove $((X + 20)) $((Y + 8)) click 1
 sleep 0.5
-xdotool key Up Return
+xdotool key Up Up Return
 wait_child
 [ "$rc" -eq 0 ] || fail "exit code $rc after closing, expected 0"
 echo "ok: deck -> main window, closed while shuffling, exit code 0"

@@ -82,7 +82,7 @@ void JournalMenuTest::itemsSitBetweenShowDeckAndExit() {
         texts << (a->isSeparator() ? QStringLiteral("—") : a->text().remove(QLatin1Char('&')));
     QCOMPARE(texts, (QStringList{"Заново", "Посмотреть колоду", "—", "Сохранить в дневник…",
                                  "Дневник…", "Записать свой расклад…", "Печать…", "Экспорт…", "—",
-                                 "Толкование в окне…", "Выход"}));
+                                 "Толкование в окне…", "Выход", "Карта дня"}));
     QCOMPARE(MenuItem(w, "N2")->text().remove(QLatin1Char('&')), QStringLiteral("Заново"));
     QCOMPARE(MenuItem(w, "N16")->text().remove(QLatin1Char('&')),
              QStringLiteral("Посмотреть колоду"));
