@@ -156,8 +156,6 @@ class Tmainw : public QMainWindow, public ReadingTable {
     void AddMenuExtras(QMenu* spreadMenu, QMenu* helpMenu);
     // Gives a window the keys of «Расклад»'s items.
     void ShareKeys(QWidget* window) const;
-    // The card window, made on first use, showing card 1..22.
-    void ShowCardWindow(int card);
     void BuildSpreadDoneLine();
     void BuildStatusLine();
     // What closing does once it is decided: once only.
