@@ -3,6 +3,7 @@
 // filters by spread type, card and dates, the entry opened beside the list,
 // delete with undo while the window is open, a chart of the cards, printing,
 // export and the backup of the whole journal.
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "journal/journal.h"
 
 class QCheckBox;
+class QDate;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -27,6 +29,7 @@ class CardChart;
 class JournalEntryView;
 class JournalListModel;
 class JournalMenu;
+class StatsWindow;
 
 class JournalWindow : public QWidget {
     Q_OBJECT
@@ -47,6 +50,9 @@ class JournalWindow : public QWidget {
     // The program uses another journal file from now on: edits and
     // deletions go to the old one, and the window lets go of it.
     void LeaveJournal();
+    // Lists the entries of one day (of one spread type, 0: any), as chosen
+    // in «Статистика».
+    void ShowDay(const QDate& day, int spreadType);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -100,6 +106,7 @@ class JournalWindow : public QWidget {
     bool shownOwnChange_ = false;
     BackupRun* backup_ = nullptr;  // a child while one runs
     Announcer* announcer_ = nullptr;
+    QPointer<StatsWindow> stats_;  // while open
 };
 
 }  // namespace ovlanta
