@@ -128,6 +128,21 @@ void BM_JournalCardCounts(benchmark::State& state) {
 }
 BENCHMARK(BM_JournalCardCounts)->Unit(benchmark::kMillisecond);
 
+// «Статистика» for «Год»: the last 365 days of the journal, and one month
+// of its calendar.
+void BM_JournalStatisticsYear(benchmark::State& state) {
+    if (!Ready(state)) return;
+    Result<Store> store = Store::Open(Journal().path(), false);
+    Filter year;
+    year.toUnix = 1'600'000'000 + std::int64_t{kEntries} * 3600;
+    year.fromUnix = year.toUnix - 365 * 86400;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(store->Statistics(year)->entries);
+        benchmark::DoNotOptimize(store->DayCounts({}, 2020, 10)->size());
+    }
+}
+BENCHMARK(BM_JournalStatisticsYear)->Unit(benchmark::kMillisecond);
+
 void BM_JournalSave(benchmark::State& state) {
     if (!Ready(state)) return;
     Result<Store> store = Store::Open(Journal().path(), false);

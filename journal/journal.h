@@ -104,6 +104,21 @@ struct Filter {
     bool dayCards = false;  // only cards of the day
 };
 
+// Patterns over a stretch of the journal (Store::Statistics).
+struct Stats {
+    std::int64_t entries = 0;
+    // How many of the entries hold each card: [0] is card 1.
+    std::array<int, kJournalCards> cards{};
+    // In how many different local weeks (Monday to Sunday) each card came;
+    // in how many different local days when byDays, for a period shorter
+    // than four weeks, where weeks would be too few to tell.
+    std::array<int, kJournalCards> spans{};
+    bool byDays = false;
+    // The cards that keep coming back: spans of 3 or more, the most
+    // frequent first (by entries, then by card number).
+    std::vector<int> recurring;
+};
+
 enum class Fault {
     None,
     NoJournal,      // no journal file yet (opened without create)
@@ -290,6 +305,13 @@ class Store {
     Result<Entry> Load(std::int64_t id) const;
     // How many of the filtered entries hold each card: [0] is card 1.
     Result<std::array<int, kJournalCards>> CardCounts(const Filter& filter) const;
+    // Entries, card counts and the cards that keep coming back among the
+    // filtered entries; the filter's dates are the period.
+    Result<Stats> Statistics(const Filter& filter) const;
+    // The filtered entries on each day of a month by the entry's own local
+    // date (its createdUnix at its utcOffsetMinutes, as the list shows it):
+    // [0] is the 1st. The filter's dates are replaced by the month's.
+    Result<std::vector<int>> DayCounts(const Filter& filter, int year, int month) const;
 
     // Writes every entry to one JSON file, whole or not at all (a file
     // already at path is replaced only once the new one is complete).

@@ -30,10 +30,12 @@
 #include "ui/journal/journal_faults.h"
 #include "ui/journal/journal_list_model.h"
 #include "ui/journal/journal_menu.h"
+#include "ui/journal/stats_window.h"
 #include "ui/kit/announcer.h"
 #include "ui/kit/date_field.h"
 #include "ui/kit/desktop_services.h"
 #include "ui/kit/window_keys.h"
+#include "ui/kit/window_place.h"
 #include "ui/kit/zoom_keys.h"
 #include "ui/reading/paper_dialogs.h"
 #include "ui/reading/reading_sheet.h"
@@ -100,7 +102,9 @@ JournalWindow::JournalWindow(JournalMenu* menu)
     auto* backup = MakeButton(left, "backupExport", QStringLiteral("&Резервная копия…"));
     auto* restore = restore_ =
         MakeButton(left, "backupImport", QStringLiteral("В&осстановить из копии…"));
-    for (QPushButton* b : {remove, print, exportEntry, backup, restore}) buttons->addWidget(b);
+    auto* stats = MakeButton(left, "statistics", QStringLiteral("&Статистика…"));
+    for (QPushButton* b : {remove, print, exportEntry, backup, restore, stats})
+        buttons->addWidget(b);
     leftLayout->addLayout(buttons);
 
     tabs_ = new QTabWidget(split);
@@ -138,6 +142,17 @@ JournalWindow::JournalWindow(JournalMenu* menu)
     connect(exportEntry, &QPushButton::clicked, this, &JournalWindow::ExportEntry);
     connect(backup, &QPushButton::clicked, this, &JournalWindow::ExportBackup);
     connect(restore, &QPushButton::clicked, this, &JournalWindow::ImportBackup);
+    connect(stats, &QPushButton::clicked, this, [this] {
+        if (!stats_) {
+            stats_ = new StatsWindow(menu_, this);
+            connect(stats_, &StatsWindow::DayChosen, this, &JournalWindow::ShowDay);
+            KeepWindowPlace(stats_, QStringLiteral("statistics"));
+            stats_->Refresh();
+        }
+        stats_->show();
+        stats_->raise();
+        stats_->activateWindow();
+    });
 
     auto shortcut = [this](const char* name, QList<QKeySequence> keys, auto handler) {
         auto* action = new QAction(this);
@@ -168,6 +183,21 @@ JournalWindow::~JournalWindow() {
 
 // The chart reads every matching entry: done when it is looked at, not at
 // each key of a search.
+void JournalWindow::ShowDay(const QDate& day, int spreadType) {
+    // One refresh for the four changes.
+    for (QObject* filter : std::initializer_list<QObject*>{type_, dated_, from_, to_})
+        filter->blockSignals(true);
+    type_->setCurrentIndex(std::max(0, type_->findData(spreadType)));
+    dated_->setChecked(true);
+    from_->setDate(day);
+    to_->setDate(day);
+    for (QObject* filter : std::initializer_list<QObject*>{type_, dated_, from_, to_})
+        filter->blockSignals(false);
+    from_->setEnabled(true);
+    to_->setEnabled(true);
+    Refresh();
+}
+
 void JournalWindow::CountCardsIfShown() {
     if (!chartStale_ || tabs_->currentWidget() != chart_) return;
     chartStale_ = false;

@@ -3,6 +3,7 @@
 // filters by spread type, card and dates, the entry opened beside the list,
 // delete with undo while the window is open, a chart of the cards, printing,
 // export and the backup of the whole journal.
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "ui/journal/practice_fields.h"
 
 class QCheckBox;
+class QDate;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -29,6 +31,7 @@ class CardChart;
 class JournalEntryView;
 class JournalListModel;
 class JournalMenu;
+class StatsWindow;
 
 class JournalWindow : public QWidget {
     Q_OBJECT
@@ -49,6 +52,9 @@ class JournalWindow : public QWidget {
     // The program uses another journal file from now on: edits and
     // deletions go to the old one, and the window lets go of it.
     void LeaveJournal();
+    // Lists the entries of one day (of one spread type, 0: any), as chosen
+    // in «Статистика».
+    void ShowDay(const QDate& day, int spreadType);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -116,6 +122,7 @@ class JournalWindow : public QWidget {
     bool shownOwnChange_ = false;
     BackupRun* backup_ = nullptr;  // a child while one runs
     Announcer* announcer_ = nullptr;
+    QPointer<StatsWindow> stats_;  // while open
 };
 
 }  // namespace ovlanta
