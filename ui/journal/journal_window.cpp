@@ -102,7 +102,7 @@ JournalWindow::JournalWindow(JournalMenu* menu)
     auto* backup = MakeButton(left, "backupExport", QStringLiteral("&Резервная копия…"));
     auto* restore = restore_ =
         MakeButton(left, "backupImport", QStringLiteral("В&осстановить из копии…"));
-    auto* stats = MakeButton(left, "statistics", QStringLiteral("&Статистика…"));
+    auto* stats = MakeButton(left, "statistics", QStringLiteral("Ст&атистика…"));
     for (QPushButton* b : {remove, print, exportEntry, backup, restore, stats})
         buttons->addWidget(b);
     leftLayout->addLayout(buttons);

@@ -85,7 +85,7 @@ void StatsWindowTest::periodTypeTableCalendarAndTheDayInTheJournal() {
     QVERIFY(j);
     auto* button = j->findChild<QPushButton*>(QStringLiteral("statistics"));
     QVERIFY(button);
-    QCOMPARE(button->text(), QStringLiteral("&Статистика…"));
+    QCOMPARE(button->text(), QStringLiteral("Ст&атистика…"));
     button->click();
     auto* stats = j->findChild<StatsWindow*>(QStringLiteral("statsWindow"));
     QVERIFY(stats);
