@@ -192,18 +192,76 @@ Result<std::vector<Summary>> Store::Query(const Filter& filter, int limit, int o
     return rows;
 }
 
+namespace {
+
+// The filter is the search alone: no dates, type, card or practice filter.
+bool OnlyWords(const Filter& f) {
+    const Filter none;
+    return f.spreadType == 0 && f.card == 0 && f.fromUnix == none.fromUnix &&
+           f.toUnix == none.toUnix && f.openBeforeUnix == 0 && !f.querent && f.tag.empty() &&
+           !f.dayCards;
+}
+
+}  // namespace
+
 Result<Store::Listing> Store::List(const Filter& filter, int firstRows, std::int64_t find) const {
     const FilterSql sql = BuildFilter(filter, impl_->Hidden(), impl_->version);
     Listing listing;
-    // Three questions to the indexes, none of them a walk over every match:
-    // a search that matches a hundred thousand entries answers as quickly
-    // as one that matches ten.
+    firstRows = std::max(firstRows, 0);
     Status read = impl_->Read([&]() -> Failure {
+        int rc = SQLITE_ROW;
+        // A search that matches much of the journal: its entries come from
+        // the index once, as a sorted list, and the newest of them are
+        // picked walking the list's order, which stops after the first
+        // screen; SQLite's plan builds the match twice and sorts it.
+        std::vector<std::int64_t> matched;
+        bool dense = false;
+        if (!sql.match.empty() && impl_->version >= 4) {
+            Stmt words(impl_->db.get(), "SELECT rowid FROM entry_words WHERE entry_words MATCH ?1");
+            words.bind(1, sql.match);
+            while ((rc = words.step()) == SQLITE_ROW) matched.push_back(words.integer(0));
+            if (rc != SQLITE_DONE) return impl_->Fail(rc);
+            if (!std::is_sorted(matched.begin(), matched.end()))
+                std::sort(matched.begin(), matched.end());
+            Stmt newest(impl_->db.get(), "SELECT coalesce(max(id), 0) FROM entry");
+            if ((rc = newest.step()) != SQLITE_ROW) return impl_->Fail(rc);
+            dense = static_cast<std::int64_t>(matched.size()) * 20 >= newest.integer(0);
+        }
+        if (dense) {
+            Filter rest = filter;
+            rest.text.clear();
+            const FilterSql plain = BuildFilter(rest, impl_->Hidden(), impl_->version);
+            Stmt walk(impl_->db.get(), SummarySelect(impl_->version) + plain.where +
+                                           " ORDER BY e.created DESC, e.id DESC");
+            plain.Bind(walk);
+            const bool wordsOnly = OnlyWords(filter);
+            std::int64_t row = 0;
+            while ((rc = walk.step()) == SQLITE_ROW) {
+                const std::int64_t id = walk.integer(0);
+                if (!std::binary_search(matched.begin(), matched.end(), id)) continue;
+                if (row < firstRows) listing.first.push_back(SummaryOf(walk));
+                if (id == find) listing.rowOfFind = row;
+                ++row;
+                // Past the first screen and the open entry, only the total
+                // is wanted, and the index gives it when nothing else filters.
+                if (wordsOnly && row >= firstRows && (find == 0 || listing.rowOfFind >= 0)) break;
+            }
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE) return impl_->Fail(rc);
+            if (rc == SQLITE_DONE) {
+                listing.total = row;
+                return {};
+            }
+            std::int64_t hiddenMatched = 0;
+            for (const std::int64_t id : impl_->Hidden())
+                if (std::binary_search(matched.begin(), matched.end(), id)) ++hiddenMatched;
+            listing.total = static_cast<std::int64_t>(matched.size()) - hiddenMatched;
+            return {};
+        }
+
         Stmt first(impl_->db.get(), SummarySelect(impl_->version) + sql.where +
                                         " ORDER BY e.created DESC, e.id DESC LIMIT ?6");
         sql.Bind(first);
-        first.bind(6, std::int64_t{std::max(firstRows, 0)});
-        int rc = SQLITE_ROW;
+        first.bind(6, std::int64_t{firstRows});
         while ((rc = first.step()) == SQLITE_ROW) listing.first.push_back(SummaryOf(first));
         if (rc != SQLITE_DONE) return impl_->Fail(rc);
 

@@ -208,5 +208,41 @@ TEST_F(SearchTest, EditedTextsAreSearchedAtOnce) {
     EXPECT_EQ(Found({"", 0, 16}), std::set<std::int64_t>{tower_});
 }
 
+// The listing reads a search two ways: from the index's list of matches
+// when they are many, with SQLite's plan when they are few. Both give what
+// the plain query gives, with entries marked deleted left out, the open
+// entry found, and other filters applied.
+TEST_F(SearchTest, ListingOfFewAndOfManyMatchesAgreesWithTheQuery) {
+    std::vector<std::int64_t> ids;
+    for (int n = 0; n < 60; ++n)
+        ids.push_back(Add(5, {{1, n % 22 + 1}}, 10000 + n, "вопрос " + std::to_string(n),
+                          n % 20 == 0 ? "редкое слово" : "", "общий текст"));
+    store_->MarkDeleted({ids[40]});
+    Filter fewOfType;
+    fewOfType.text = "редк";
+    fewOfType.spreadType = 5;
+    Filter manyOfType = fewOfType;
+    manyOfType.text = "общ";
+    Filter many;
+    many.text = "общ";
+    Filter few;
+    few.text = "редк";
+    for (const Filter& filter : {few, fewOfType, many, manyOfType}) {
+        SCOPED_TRACE(filter.text + (filter.spreadType ? " of type 5" : ""));
+        const std::vector<Summary> all = store_->Query(filter).value();
+        for (const std::int64_t find : {std::int64_t{0}, ids[0], ids[59], ids[40], tower_}) {
+            const Store::Listing listing = store_->List(filter, 5, find).value();
+            EXPECT_EQ(listing.total, static_cast<std::int64_t>(all.size()));
+            ASSERT_EQ(listing.first.size(), std::min<std::size_t>(5, all.size()));
+            for (std::size_t i = 0; i < listing.first.size(); ++i)
+                EXPECT_EQ(listing.first[i].id, all[i].id);
+            std::int64_t row = -1;
+            for (std::size_t i = 0; i < all.size(); ++i)
+                if (all[i].id == find) row = static_cast<std::int64_t>(i);
+            EXPECT_EQ(listing.rowOfFind, row) << "find " << find;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ovlanta::journal::test
