@@ -210,10 +210,11 @@ Result<Store::Listing> Store::List(const Filter& filter, int firstRows, std::int
     firstRows = std::max(firstRows, 0);
     Status read = impl_->Read([&]() -> Failure {
         int rc = SQLITE_ROW;
-        // A search that matches much of the journal: its entries come from
-        // the index once, as a sorted list, and the newest of them are
-        // picked walking the list's order, which stops after the first
-        // screen; SQLite's plan builds the match twice and sorts it.
+        // A search reads its matches from the index once, as a sorted list
+        // (SQLite's plan builds it again for each question and sorts it).
+        // Many (one entry in a hundred or more): the newest are picked
+        // walking the list's order, which stops after the first screen.
+        // Few: each is looked up by its id.
         std::vector<std::int64_t> matched;
         bool dense = false;
         if (!sql.match.empty() && impl_->version >= 4) {
@@ -225,7 +226,37 @@ Result<Store::Listing> Store::List(const Filter& filter, int firstRows, std::int
                 std::sort(matched.begin(), matched.end());
             Stmt newest(impl_->db.get(), "SELECT coalesce(max(id), 0) FROM entry");
             if ((rc = newest.step()) != SQLITE_ROW) return impl_->Fail(rc);
-            dense = static_cast<std::int64_t>(matched.size()) * 20 >= newest.integer(0);
+            dense = static_cast<std::int64_t>(matched.size()) * 100 >= newest.integer(0);
+            if (!dense) {
+                // Few: each looked up by its id under the other filters,
+                // then put in the list's order here.
+                Filter rest = filter;
+                rest.text.clear();
+                const FilterSql plain = BuildFilter(rest, impl_->Hidden(), impl_->version);
+                Stmt one(impl_->db.get(),
+                         SummarySelect(impl_->version) + plain.where + " AND e.id = ?6");
+                std::vector<Summary> rows;
+                for (const std::int64_t id : matched) {
+                    one.reset();
+                    plain.Bind(one);
+                    one.bind(6, id);
+                    rc = one.step();
+                    if (rc == SQLITE_ROW)
+                        rows.push_back(SummaryOf(one));
+                    else if (rc != SQLITE_DONE)
+                        return impl_->Fail(rc);
+                }
+                std::sort(rows.begin(), rows.end(), [](const Summary& a, const Summary& b) {
+                    return a.createdUnix != b.createdUnix ? a.createdUnix > b.createdUnix
+                                                          : a.id > b.id;
+                });
+                listing.total = static_cast<std::int64_t>(rows.size());
+                for (std::size_t i = 0; i < rows.size(); ++i)
+                    if (rows[i].id == find) listing.rowOfFind = static_cast<std::int64_t>(i);
+                if (rows.size() > static_cast<std::size_t>(firstRows)) rows.resize(firstRows);
+                listing.first = std::move(rows);
+                return {};
+            }
         }
         if (dense) {
             Filter rest = filter;

@@ -214,10 +214,12 @@ TEST_F(SearchTest, EditedTextsAreSearchedAtOnce) {
 // entry found, and other filters applied.
 TEST_F(SearchTest, ListingOfFewAndOfManyMatchesAgreesWithTheQuery) {
     std::vector<std::int64_t> ids;
-    for (int n = 0; n < 60; ++n)
-        ids.push_back(Add(5, {{1, n % 22 + 1}}, 10000 + n, "вопрос " + std::to_string(n),
-                          n % 20 == 0 ? "редкое слово" : "", "общий текст"));
-    store_->MarkDeleted({ids[40]});
+    // Three of 403 entries hold the rare word (fewer than one in a hundred).
+    for (int n = 0; n < 400; ++n)
+        ids.push_back(Add(5, {{1, n % 22 + 1}}, 10000 + n % 7 * 100 + n,
+                          "вопрос " + std::to_string(n),
+                          n == 0 || n == 140 || n == 240 ? "редкое слово" : "", "общий текст"));
+    store_->MarkDeleted({ids[140]});
     Filter fewOfType;
     fewOfType.text = "редк";
     fewOfType.spreadType = 5;
@@ -230,7 +232,8 @@ TEST_F(SearchTest, ListingOfFewAndOfManyMatchesAgreesWithTheQuery) {
     for (const Filter& filter : {few, fewOfType, many, manyOfType}) {
         SCOPED_TRACE(filter.text + (filter.spreadType ? " of type 5" : ""));
         const std::vector<Summary> all = store_->Query(filter).value();
-        for (const std::int64_t find : {std::int64_t{0}, ids[0], ids[59], ids[40], tower_}) {
+        for (const std::int64_t find :
+             {std::int64_t{0}, ids[0], ids[399], ids[140], ids[240], tower_}) {
             const Store::Listing listing = store_->List(filter, 5, find).value();
             EXPECT_EQ(listing.total, static_cast<std::int64_t>(all.size()));
             ASSERT_EQ(listing.first.size(), std::min<std::size_t>(5, all.size()));
