@@ -113,9 +113,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # qt6-wayland: Qt's Wayland platform plugin, for running natively on a Wayland desktop.
 # qt6-translations-l10n: Qt's own words (context menus, dialogs) in Russian.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xchm | kchmviewer, xdg-utils, qt6-wayland, qt6-translations-l10n")
-# The window's layout was measured with Liberation Sans; the shared-library
-# dependencies are added to this.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+# The window's layout was measured with Liberation Sans; GIO (libglib2.0-0)
+# is opened at run time to start the desktop's CHM viewer, so the
+# shared-library dependencies, added to this, do not name it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, libglib2.0-0")
 # With DESTDIR staging, CMAKE_INSTALL_PREFIX stays /usr (CPACK_INSTALL_PREFIX)
 # while CPack installs, so the desktop entry gets Path=/usr/share/ovlanta and
 # not the staging folder.

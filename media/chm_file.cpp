@@ -29,6 +29,12 @@ std::uint64_t Le(const std::uint8_t* p, int bytes) {
     return v;
 }
 
+// Section 0's data: given in version 3 headers, else right after the directory.
+std::uint64_t ContentOffset(const std::uint8_t* itsf) {
+    const std::uint64_t dirOffset = Le(itsf + 0x48, 8);
+    return Le(itsf + 4, 4) >= 3 ? Le(itsf + 0x58, 8) : dirOffset + Le(itsf + 0x50, 8);
+}
+
 bool ReadAt(int fd, std::uint64_t offset, std::uint8_t* to, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
@@ -140,7 +146,76 @@ class DecompressionRecords {
     std::uint64_t content_, fileSize_;
 };
 
+constexpr char kContentName[] = "::DataSpace/Storage/MSCompressed/Content";
+constexpr std::uint64_t kInputSlack = 6144;  // chmlib's room past a block for its input
+
 }  // namespace
+
+// chmlib reads the compressed bytes of the block it was asked for into a
+// buffer of the block length plus 6144, taking their length from the reset
+// table without a check (it checks only the blocks it decodes on the way).
+// So before a compressed read, every block it will ask for is measured here
+// as chmlib measures it, and the read stops before one that would not fit.
+class ChmFile::CompressedBlocks {
+  public:
+    // Null when chmlib would not decompress at all (its own conditions).
+    static std::unique_ptr<CompressedBlocks> Make(chmFile* handle, int fd) {
+        chmUnitInfo reset{}, content{}, control{};
+        const std::string resetName(kResetTable), controlName(kControlData);
+        if (::chm_resolve_object(handle, resetName.c_str(), &reset) != CHM_RESOLVE_SUCCESS ||
+            reset.space == CHM_COMPRESSED ||
+            ::chm_resolve_object(handle, kContentName, &content) != CHM_RESOLVE_SUCCESS ||
+            content.space == CHM_COMPRESSED ||
+            ::chm_resolve_object(handle, controlName.c_str(), &control) != CHM_RESOLVE_SUCCESS ||
+            control.space == CHM_COMPRESSED)
+            return nullptr;
+        std::uint8_t itsf[0x60] = {}, table[0x28] = {};
+        if (!ReadAt(fd, 0, itsf, sizeof itsf)) return nullptr;
+        auto blocks = std::unique_ptr<CompressedBlocks>(new CompressedBlocks(fd));
+        blocks->data_ = ContentOffset(itsf);
+        if (reset.length < sizeof table ||
+            !ReadAt(fd, blocks->data_ + reset.start, table, sizeof table) || Le(table, 4) != 2)
+            return nullptr;
+        blocks->count_ = static_cast<std::uint32_t>(Le(table + 0x04, 4));
+        blocks->table_ = blocks->data_ + reset.start + Le(table + 0x0C, 4);
+        blocks->compressedLength_ = Le(table + 0x18, 8);
+        blocks->blockLength_ = Le(table + 0x20, 8);
+        return blocks->blockLength_ == 0 ? nullptr : std::move(blocks);
+    }
+
+    // How many of the length bytes from start chmlib may be asked for.
+    std::uint64_t SafeLength(std::uint64_t start, std::uint64_t length) const {
+        std::uint64_t done = 0;
+        while (done < length) {
+            const std::uint64_t at = start + done;  // wraps as chmlib's sum does
+            if (!Fits(at / blockLength_)) break;
+            done += blockLength_ - at % blockLength_;
+        }
+        return std::min(done, length);
+    }
+
+  private:
+    explicit CompressedBlocks(int fd) : fd_(fd) {}
+
+    // A bound chmlib cannot read fails its read, and the block with it.
+    bool Fits(std::uint64_t block) const {
+        std::uint8_t bytes[8];
+        const std::uint64_t entry = table_ + block * 8;
+        if (!ReadAt(fd_, entry, bytes, 8)) return true;
+        const std::uint64_t start = Le(bytes, 8);
+        std::uint64_t end = compressedLength_;
+        if (block < static_cast<std::uint32_t>(count_ - 1)) {
+            if (!ReadAt(fd_, entry + 8, bytes, 8)) return true;
+            end = Le(bytes, 8);
+        }
+        const auto length = static_cast<std::int64_t>(end - start);
+        return length >= 0 && static_cast<std::uint64_t>(length) <= blockLength_ + kInputSlack;
+    }
+
+    int fd_;
+    std::uint64_t data_ = 0, table_ = 0, compressedLength_ = 0, blockLength_ = 0;
+    std::uint32_t count_ = 0;
+};
 
 bool ChmDirectoryIsSafe(int fd, std::string& error) {
     struct stat info {};
@@ -151,9 +226,7 @@ bool ChmDirectoryIsSafe(int fd, std::string& error) {
     if (fileSize < 0x60 || !ReadAt(fd, 0, itsf, 0x60)) return Refuse(error, "file too short");
     if (std::memcmp(itsf, "ITSF", 4) != 0) return Refuse(error, "not a CHM file");
     const std::uint64_t dirOffset = Le(itsf + 0x48, 8);
-    // Section 0's data: given in version 3 headers, else right after the directory.
-    const std::uint64_t content =
-        Le(itsf + 4, 4) >= 3 ? Le(itsf + 0x58, 8) : dirOffset + Le(itsf + 0x50, 8);
+    const std::uint64_t content = ContentOffset(itsf);
 
     std::uint8_t itsp[0x54] = {};
     if (dirOffset > fileSize || fileSize - dirOffset < sizeof itsp ||
@@ -256,15 +329,21 @@ std::unique_ptr<ChmFile> ChmFile::Open(const std::string& path, std::string& err
         handle = ::chm_open(::access(checked.c_str(), R_OK) == 0 ? checked.c_str() : path.c_str());
         if (!handle) error = "chmlib cannot open it";
     }
-    ::close(fd);
-    if (!handle) return nullptr;
-    std::unique_ptr<ChmFile> file(new ChmFile(handle));
+    if (!handle) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::unique_ptr<ChmFile> file(new ChmFile(handle, fd));
+    file->blocks_ = CompressedBlocks::Make(handle, fd);
     file->ReadSystem();
     return file;
 }
 
+ChmFile::ChmFile(chmFile* handle, int fd) : handle_(handle), fd_(fd) {}
+
 ChmFile::~ChmFile() {
     ::chm_close(handle_);
+    ::close(fd_);
 }
 
 bool ChmFile::Read(std::string_view path, std::string& bytes, bool* truncated,
@@ -277,8 +356,10 @@ bool ChmFile::Read(std::string_view path, std::string& bytes, bool* truncated,
     if (name.front() != '/') name.insert(name.begin(), '/');
     chmUnitInfo unit{};
     if (::chm_resolve_object(handle_, name.c_str(), &unit) != CHM_RESOLVE_SUCCESS) return false;
-    const std::uint64_t wanted = std::min<std::uint64_t>(unit.length, maxBytes);
+    std::uint64_t wanted = std::min<std::uint64_t>(unit.length, maxBytes);
     if (truncated) *truncated = unit.length > maxBytes;
+    if (unit.space == CHM_COMPRESSED)
+        wanted = blocks_ ? blocks_->SafeLength(unit.start, wanted) : 0;
     bytes.resize(static_cast<std::size_t>(wanted));
     std::uint64_t done = 0;
     while (done < wanted) {

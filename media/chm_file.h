@@ -4,7 +4,8 @@
 // chmlib loop for ever or read past a block (a branch block that leads back
 // to itself, entries that run past the used part of their block), and every
 // entry chmlib could take for its decompressor's settings, for values it
-// does not bound; such files are refused.
+// does not bound; such files are refused. A compressed block whose stored
+// length would overrun chmlib's buffer is not read (the page ends there).
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -41,10 +42,13 @@ class ChmFile {
               std::size_t maxBytes = kMaxObjectBytes);
 
   private:
-    explicit ChmFile(chmFile* handle) : handle_(handle) {}
+    class CompressedBlocks;
+    ChmFile(chmFile* handle, int fd);
     void ReadSystem();
 
     chmFile* handle_;
+    int fd_;  // the file chmlib reads, for measuring before it reads
+    std::unique_ptr<CompressedBlocks> blocks_;
     std::string title_;
     std::string defaultTopic_;
     std::string contentsFile_;

@@ -10,6 +10,7 @@
 #include "deckformat/card_files.h"
 #include "deckformat/decode_limits.h"
 #include "media/avi_reader.h"
+#include "media/chm_contents.h"
 #include "media/chm_file.h"
 #include "media/jpeg_decode.h"
 #include "tests/deck/deck_run.h"
@@ -310,6 +311,63 @@ TEST_F(DeckOutput, HelpPagesLinkTheOtherDocuments) {
             EXPECT_NE(page.find("href=\"ms-its:" + target + ".chm::/index.html\""),
                       std::string::npos)
                 << target;
+    }
+}
+
+// The targets of a page's links and pictures, as written: href="..." and src="...".
+std::vector<std::string> LinkTargets(const std::string& page) {
+    std::vector<std::string> targets;
+    for (const std::string attribute : {"href=\"", "src=\""}) {
+        for (auto at = page.find(attribute); at != std::string::npos;
+             at = page.find(attribute, at + 1)) {
+            const auto start = at + attribute.size();
+            targets.push_back(page.substr(start, page.find('"', start) - start));
+        }
+    }
+    return targets;
+}
+
+TEST_F(DeckOutput, EveryPageTheContentsIndexAndLinksNameIsInItsDocument) {
+    std::map<std::string, std::unique_ptr<ovlanta::ChmFile>> documents;
+    for (const char* name : {"help", "azbuka_taro", "rasklad", "hlp"}) {
+        std::string error;
+        documents[name] = ovlanta::ChmFile::Open(
+            (Deck() / "Help" / (std::string(name) + ".chm")).string(), error);
+        ASSERT_TRUE(documents[name]) << name << ": " << error;
+    }
+    // The guide is looked things up in by keyword as well.
+    ASSERT_FALSE(documents["help"]->IndexFile().empty());
+    // "page.html#part" or "ms-its:doc.chm::/page.html": the document and the object.
+    auto resolve = [&](const std::string& from, std::string target) {
+        target = target.substr(0, target.find('#'));
+        std::string document = from;
+        if (target.rfind("ms-its:", 0) == 0) {
+            const auto inside = target.find(".chm::");
+            document = target.substr(7, inside - 7);
+            target = inside == std::string::npos ? std::string() : target.substr(inside + 6);
+        }
+        std::string bytes;
+        return documents.count(document) && !target.empty() &&
+               documents[document]->Read(target, bytes);
+    };
+    for (auto& [name, chm] : documents) {
+        SCOPED_TRACE(name);
+        for (const std::string& listing : {chm->ContentsFile(), chm->IndexFile()}) {
+            std::string hhc;
+            if (listing.empty()) continue;
+            ASSERT_TRUE(chm->Read(listing, hhc)) << listing;
+            const auto entries = ovlanta::ParseContents(hhc);
+            ASSERT_FALSE(entries.empty()) << listing;
+            for (const ovlanta::ContentsEntry& entry : entries) {
+                std::string page;
+                ASSERT_TRUE(resolve(name, entry.local)) << listing << " names " << entry.local;
+                ASSERT_TRUE(chm->Read(entry.local.substr(0, entry.local.find('#')), page));
+                for (const std::string& target : LinkTargets(page)) {
+                    if (target.rfind("http", 0) == 0) continue;  // the browser's
+                    EXPECT_TRUE(resolve(name, target)) << entry.local << " links " << target;
+                }
+            }
+        }
     }
 }
 

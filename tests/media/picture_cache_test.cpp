@@ -75,6 +75,30 @@ TEST_F(PictureReload, UnchangedFileGivesTheSamePicture) {
     EXPECT_EQ(LoadPictureFile(twin, error), first);
 }
 
+// A picture no one shows any more is not kept: the next look decodes it
+// again (a new image, the same pixels), and nothing stays behind.
+TEST_F(PictureReload, PictureNoLongerShownIsNotKept) {
+    const QString other = dir_.filePath(QStringLiteral("face.jpg"));
+    ASSERT_TRUE(WriteFile(Native(other), Solid(kBlue)));
+    QString error;
+    qint64 firstKey = 0;
+    {
+        const QImage shown = LoadPictureFile(path_, error);
+        ASSERT_FALSE(shown.isNull()) << error.toStdString();
+        firstKey = shown.cacheKey();
+        const QImage alsoShown = LoadPictureFile(other, error);
+        EXPECT_EQ(PictureBytesHeldOffView(), 0u) << "both are on view";
+        EXPECT_EQ(LoadPictureFile(path_, error).cacheKey(), firstKey) << "shown: taken as it is";
+    }
+    // Neither is shown now; the next look lets both go.
+    const QImage again = LoadPictureFile(other, error);
+    EXPECT_EQ(PictureBytesHeldOffView(), 0u);
+    const QImage first = LoadPictureFile(path_, error);
+    ASSERT_FALSE(first.isNull()) << error.toStdString();
+    EXPECT_NE(first.cacheKey(), firstKey);
+    EXPECT_TRUE(Near(first.pixel(30, 60), kRed));
+}
+
 struct Change {
     const char* name;
     std::function<void(const QString& path, const QString& dir)> apply;
@@ -227,6 +251,7 @@ TEST_F(PictureReload, TwinIsShownInsteadOfDecodingTheOneX) {
     EXPECT_EQ(atTwo.devicePixelRatio(), 2.0);
     EXPECT_EQ(atTwo.size(), QSize(150, 272));
     EXPECT_TRUE(Near(atTwo.pixel(75, 136), kBlue));
+    EXPECT_EQ(PictureBytesHeldOffView(), 0u) << "the 1x file, read for its size, is let go";
     const QImage atOne = LoadShownPicture(name, 1.0, error, &fault);
     EXPECT_EQ(atOne.devicePixelRatio(), 1.0);
     EXPECT_TRUE(Near(atOne.pixel(37, 68), kRed));

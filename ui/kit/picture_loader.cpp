@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "deckformat/card_files.h"
@@ -96,8 +97,7 @@ class PictureStore {
                                (seenInCommand || std::max(stamp.modified, stamp.changed) <
                                                      e.lookedAt - StampSlack(stamp));
         // Bytes kept from a look for the size alone are good for the next look only.
-        const std::vector<std::uint8_t> kept = std::move(e.kept);
-        e.kept = {};
+        const std::vector<std::uint8_t> kept = std::exchange(e.kept, {});
         if (unchanged && !Holds(e, need) && seenInCommand && !kept.empty())
             Decode(e, path, kept, ratio);
         else if (!unchanged || !Holds(e, need))
@@ -113,7 +113,7 @@ class PictureStore {
     // The bytes kept from reading path for its size are not wanted after all.
     void ForgetBytes(const QString& path) {
         const std::lock_guard lock(mutex_);
-        if (const auto it = index_.find(path); it != index_.end()) it->second->kept = {};
+        if (const auto it = index_.find(path); it != index_.end()) Release(it->second->kept);
     }
 
     void BeginCommand() {
@@ -123,7 +123,7 @@ class PictureStore {
     void EndCommand() {
         const std::lock_guard lock(mutex_);
         if (--depth_ == 0)
-            for (Entry& e : entries_) e.kept = {};
+            for (Entry& e : entries_) Release(e.kept);
     }
 
   private:
@@ -142,6 +142,11 @@ class PictureStore {
         // picture is wanted next (the twin does not fit): never read twice.
         std::vector<std::uint8_t> kept;
     };
+
+    // "kept = {}" would empty the bytes and keep their memory.
+    static void Release(std::vector<std::uint8_t>& bytes) {
+        std::vector<std::uint8_t>().swap(bytes);
+    }
 
     static bool Holds(const Entry& e, Need need) {
         return e.decoded || (need == Need::Size && e.loaded.size.isValid());
@@ -222,21 +227,16 @@ class PictureStore {
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
 
-    // Pictures on view share their pixels with the controls and cost nothing
-    // more here; only the ones held by this store alone count, and the least
-    // recently used of them go first. Failures and sizes are small and kept.
+    // A decoded picture is kept only while a control shows it (its pixels
+    // are then shared with the control and cost nothing more here): a face
+    // leaves the table for good when the reading ends, and decoding it again
+    // for a later reading costs a millisecond. Failures and sizes are small
+    // and kept.
     void Trim() {
-        std::size_t alone = 0;
-        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-            QImage& image = it->loaded.image;
-            if (image.isNull() || !image.isDetached()) continue;
-            const auto cost = static_cast<std::size_t>(image.sizeInBytes());
-            if (alone + cost <= kBudget) {
-                alone += cost;
-                continue;
-            }
-            image = QImage();
-            it->decoded = false;
+        for (Entry& e : entries_) {
+            if (e.loaded.image.isNull() || !e.loaded.image.isDetached()) continue;
+            e.loaded.image = QImage();
+            e.decoded = false;
         }
         while (entries_.size() > kMaxEntries) {
             index_.erase(entries_.back().path);
@@ -244,11 +244,22 @@ class PictureStore {
         }
     }
 
-    // Every back and a few faces at either ratio.
-    static constexpr std::size_t kBudget = 1024 * 1024;
     // Far more than the deck's picture names and their twins.
     static constexpr std::size_t kMaxEntries = 512;
 
+  public:
+    std::size_t BytesHeldAlone() {
+        const std::lock_guard lock(mutex_);
+        std::size_t bytes = 0;
+        for (const Entry& e : entries_) {
+            if (!e.loaded.image.isNull() && e.loaded.image.isDetached())
+                bytes += static_cast<std::size_t>(e.loaded.image.sizeInBytes());
+            bytes += e.kept.capacity();
+        }
+        return bytes;
+    }
+
+  private:
     std::mutex mutex_;
     std::list<Entry> entries_;
     std::unordered_map<QString, std::list<Entry>::iterator> index_;
@@ -300,6 +311,10 @@ QImage LoadShownPicture(std::string_view name, qreal ratio, QString& error, Pict
         return Answer(twin, error, fault);
     }
     return LoadPictureFile(path, error, fault);
+}
+
+std::size_t PictureBytesHeldOffView() {
+    return Store().BytesHeldAlone();
 }
 
 PictureCommand::PictureCommand() {

@@ -1,11 +1,12 @@
 #pragma once
 // Loads a picture file the way the window's picture controls do: the format
 // is chosen by the extension, without regard to case (".jpg", ".jpeg").
-// Each file is read and decoded once and kept while it stays unchanged, what
-// failed as well as what loaded.
+// Each file is read and decoded once and kept while it stays unchanged and
+// shown; what failed, and each picture's size, are kept while it is unchanged.
 #include <QImage>
 #include <QString>
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,11 @@ QImage LoadPictureFile(const QString& path, QString& error, PictureFault* fault 
 // header must still be readable). At ratio 1 the twin is never looked up.
 QImage LoadShownPicture(std::string_view name, qreal ratio, QString& error,
                         PictureFault* fault = nullptr);
+
+// Memory the loader holds for no picture on view (decoded pictures no one
+// else holds, bytes of files read): none once a command has ended, as it
+// keeps a picture only while it is shown.
+std::size_t PictureBytesHeldOffView();
 
 // One command: while one lives, a file already looked at in it is taken as
 // it was, so no file is read twice in a command. Between commands a file is

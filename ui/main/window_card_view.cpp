@@ -50,6 +50,8 @@ QString LargeAccessibleName(int card) {
 }
 
 void ShowPicture(QLabel* label, const QImage& image) {
+    // The pixmap shares the loader's pixels: the 22 backs of a reset are one
+    // picture in memory, and a face costs nothing more than its decoding.
     ShowPicture(label, QPixmap::fromImage(image));
 }
 
@@ -67,20 +69,9 @@ WindowCardView::WindowCardView(const CardViewWidgets& widgets) : w_(widgets) {
 
 WindowCardView::~WindowCardView() = default;
 
-QPixmap WindowCardView::PixmapOf(const QImage& image) {
-    // The loader hands out the same decoded image for an unchanged file, so
-    // the 22 backs of a reset share one conversion and one pixmap.
-    const qint64 key = image.cacheKey();
-    for (const auto& [seen, pixmap] : pixmaps_)
-        if (seen == key && !pixmap.isNull()) return pixmap;
-    auto& slot = pixmaps_.at(nextPixmap_++ % pixmaps_.size());
-    slot = {key, QPixmap::fromImage(image)};
-    return slot.second;
-}
-
 void WindowCardView::ShowPlacePicture(int place, int card, const std::string& file) {
     QLabel* label = w_.places.at(static_cast<std::size_t>(place));
-    ShowPicture(label, PixmapOf(LoadOrThrow(file, w_.window->devicePixelRatio())));
+    ShowPicture(label, LoadOrThrow(file, w_.window->devicePixelRatio()));
     const QString name = PlaceAccessibleName(place, card);
     label->setAccessibleName(name);
     label->setAccessibleDescription(name);
@@ -89,7 +80,7 @@ void WindowCardView::ShowPlacePicture(int place, int card, const std::string& fi
 }
 
 void WindowCardView::ShowLargePicture(int card, const std::string& file) {
-    ShowPicture(w_.large, PixmapOf(LoadOrThrow(file, w_.window->devicePixelRatio())));
+    ShowPicture(w_.large, LoadOrThrow(file, w_.window->devicePixelRatio()));
     const QString name = LargeAccessibleName(card);
     w_.large->setAccessibleName(name);
     w_.large->setAccessibleDescription(name);
@@ -137,7 +128,7 @@ void WindowCardView::ShowAtRatio(qreal ratio) {
         QString error;
         const QImage image = file.empty() ? QImage() : LoadShownPicture(file, ratio, error);
         if (!image.isNull())
-            ShowPicture(label, PixmapOf(image));
+            ShowPicture(label, image);
         else if (CardOn(place) == 0)
             ShowPicture(label,
                         place <= kCardCount ? BuiltinSmallBack(ratio) : BuiltinLargeBack(ratio));

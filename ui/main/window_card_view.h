@@ -77,11 +77,7 @@ class WindowCardView : public CardView {
   private:
     void EnableButton(QPushButton* button, bool enabled);
     void SetCard(QLabel* label, int place, int card, const std::string& file);
-    QPixmap PixmapOf(const QImage& image);
     CardViewWidgets w_;
-    // The last few conversions, by the decoded image's identity.
-    std::array<std::pair<qint64, QPixmap>, 4> pixmaps_{};
-    std::size_t nextPixmap_ = 0;
     std::array<int, kCardCount + 2> cards_{};
     std::array<std::string, kCardCount + 2> files_{};  // deck name of what each shows
     ShownDraw lastFace_;

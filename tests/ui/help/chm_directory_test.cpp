@@ -108,6 +108,37 @@ std::string Chm(const std::vector<Entry>& entries, std::uint32_t cutUsed = 0,
     return chm + SectionZero();
 }
 
+// One LZX frame stored as an uncompressed block: a 4-byte header (no E8
+// translation, block type 3, length 0x8000, padding), the three repeat
+// offsets, then the frame's bytes as they are.
+std::string LzxStoredFrame(const std::string& text) {
+    std::string frame(16 + 0x8000, '\0');
+    // Bits, most significant first in each little-endian 16-bit word:
+    // 0 | 011 | 0000 0000 1000 0000 | 0000 0000 | 0000
+    const std::uint16_t words[2] = {0b0011'0000'0000'1000, 0b0000'0000'0000'0000};
+    for (int w = 0; w < 2; ++w) PutLe(frame, static_cast<std::size_t>(2 * w), words[w], 2);
+    for (int r = 0; r < 3; ++r) PutLe(frame, 4 + static_cast<std::size_t>(4 * r), 1, 4);
+    frame.replace(16, text.size(), text);
+    return frame;
+}
+
+// The page /a.html in the compressed section, over one frame. The reset
+// table gives the frame's length as storedLength, and the file holds
+// tail bytes past the frame.
+std::string CompressedChm(std::uint64_t storedLength, std::size_t tail = 0) {
+    const std::string frame = LzxStoredFrame("<p>z</p>");
+    constexpr std::uint64_t kTable = 0x70, kFrame = 0x78;  // in section 0
+    std::string chm = Chm({{"/a.html", 1, 0, 8},
+                           {kContentName, 0, kFrame, frame.size()},
+                           kControlEntry,
+                           kResetEntry});
+    PutLe(chm, kContent + 0x20 + 0x0C, kTable - 0x20, 4);
+    PutLe(chm, kContent + 0x20 + 0x18, storedLength, 8);
+    chm.resize(kContent + kTable, '\0');
+    chm += std::string(8, '\0');  // the frame starts where the content does
+    return chm + frame + std::string(tail, 'x');
+}
+
 struct DirectoryCase {
     const char* label;
     std::string chm;
@@ -205,7 +236,15 @@ INSTANTIATE_TEST_SUITE_P(
                       false},
         DirectoryCase{"negative_leaf_index",
                       Chm({kPage, kContentEntry, kControlEntry, kResetEntry}, 0, -2), false},
-        DirectoryCase{"no_leaf_index", Chm({kPage}, 0, -1), true, nullptr}),
+        DirectoryCase{"no_leaf_index", Chm({kPage}, 0, -1), true, nullptr},
+        DirectoryCase{"compressed_page", CompressedChm(16 + 0x8000), true, "<p>z</p>"},
+        // chmlib reads the stored length into a buffer of the frame plus
+        // 6144 bytes without a check; the file holds enough to overrun it.
+        DirectoryCase{"compressed_frame_longer_than_chmlib_reads",
+                      CompressedChm(0x8000 + 6144 + 4096, 8192), true, nullptr},
+        // A length below zero reaches read() as a count of nearly 2^64.
+        DirectoryCase{"compressed_frame_of_negative_length", CompressedChm(~0ull, 8192), true,
+                      nullptr}),
     [](const ::testing::TestParamInfo<DirectoryCase>& info) {
         return std::string(info.param.label);
     });
