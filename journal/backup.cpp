@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <istream>
@@ -23,7 +24,63 @@ namespace ovlanta::journal {
 namespace {
 
 constexpr std::string_view kFormat = "ovlanta-journal";
-constexpr std::int64_t kBackupVersion = 1;
+// 2: entries may carry photos.
+constexpr std::int64_t kBackupVersion = 2;
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Appends bytes as one JSON string of base64, quotes included.
+void AppendBase64(std::string& out, std::string_view bytes) {
+    out += '"';
+    std::size_t i = 0;
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const std::uint32_t v = (at(i) << 16) | (at(i + 1) << 8) | at(i + 2);
+        for (int shift = 18; shift >= 0; shift -= 6) out += kBase64[(v >> shift) & 63];
+    }
+    if (const std::size_t rest = bytes.size() - i; rest > 0) {
+        const std::uint32_t v = (at(i) << 16) | (rest == 2 ? at(i + 1) << 8 : 0);
+        out += kBase64[(v >> 18) & 63];
+        out += kBase64[(v >> 12) & 63];
+        out += rest == 2 ? kBase64[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    out += '"';
+}
+
+// Strict base64: whole groups of four, padding only at the end. False for
+// anything else.
+bool DecodeBase64(std::string_view text, std::string& out) {
+    out.clear();
+    if (text.size() % 4 != 0) return false;
+    static const auto kValues = [] {
+        std::array<signed char, 256> values{};
+        values.fill(-1);
+        for (int i = 0; i < 64; ++i)
+            values[static_cast<unsigned char>(kBase64[i])] = static_cast<signed char>(i);
+        return values;
+    }();
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        const bool last = i + 4 == text.size();
+        int pad = 0;
+        std::uint32_t v = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + k]);
+            if (c == '=' && last && k >= 2) {
+                ++pad;
+                v <<= 6;
+                continue;
+            }
+            if (pad > 0 || kValues[c] < 0) return false;
+            v = (v << 6) | static_cast<std::uint32_t>(kValues[c]);
+        }
+        out += static_cast<char>(v >> 16);
+        if (pad < 2) out += static_cast<char>((v >> 8) & 0xFF);
+        if (pad < 1) out += static_cast<char>(v & 0xFF);
+    }
+    return true;
+}
 
 // Appends text as a JSON string literal, quotes included. Everything but
 // the quote, the backslash and control characters is written as it is, so
@@ -68,8 +125,8 @@ void AppendString(std::string& out, std::string_view text) {
 constexpr std::string_view kRootKeys[] = {"format", "version", "entries"};
 enum RootKey { kRootFormat, kRootVersion, kRootEntries };
 constexpr std::string_view kEntryKeys[] = {
-    "uid",      "created", "utcOffsetMinutes", "zone",    "spreadType", "spreadCaption",
-    "question", "notes",   "reading",          "updated", "manual",     "cards"};
+    "uid",   "created", "utcOffsetMinutes", "zone",   "spreadType", "spreadCaption", "question",
+    "notes", "reading", "updated",          "manual", "cards",      "photos"};
 enum EntryKey {
     kUid,
     kCreated,
@@ -82,9 +139,12 @@ enum EntryKey {
     kReading,
     kUpdated,
     kManual,
-    kCards
+    kCards,
+    kPhotos
 };
 constexpr std::string_view kCardKeys[] = {"place", "card"};
+constexpr std::string_view kPhotoKeys[] = {"width", "height", "bytes", "thumbnail", "data"};
+enum PhotoKey { kWidth, kHeight, kBytes, kThumbnail, kData };
 
 template <std::size_t N>
 int KeyIndex(const std::string_view (&keys)[N], std::string_view name) {
@@ -116,14 +176,13 @@ std::string ParseMessage(const char* what) {
 
 // The events of one backup, checked against the format as they come. Every
 // container is accepted only where the format has one, so nothing deeper
-// than a card (five levels) is ever entered.
+// than a photo's file (six levels) is ever entered.
 class Reader {
   public:
     using json = nlohmann::json;
 
-    Reader(BackupBytes& bytes, const TakeEntry& take, const BackupControl& control,
-           std::int64_t total)
-        : bytes_(bytes), take_(take), control_(control), total_(total) {}
+    Reader(BackupBytes& bytes, BackupSink& sink, const BackupControl& control, std::int64_t total)
+        : bytes_(bytes), sink_(sink), control_(control), total_(total) {}
 
     Failure& failure() { return failure_; }
 
@@ -160,6 +219,7 @@ class Reader {
                 ++index_;
                 entry_ = Entry{};
                 seen_[1] = 0;
+                taken_ = false;
                 level_ = Level::Entry;
                 return true;
             case Level::Cards:
@@ -168,6 +228,17 @@ class Reader {
                 card_ = Card{};
                 seen_[2] = 0;
                 level_ = Level::Card;
+                return true;
+            case Level::Photos:
+                if (photoCount_ >= kMaxPhotos)
+                    return Refuse("more than " + std::to_string(kMaxPhotos) + " photos");
+                photo_ = NewPhoto{};
+                thumbnail_.clear();
+                photoBytes_ = 0;
+                photoGot_ = 0;
+                photoHead_.clear();
+                seen_[3] = 0;
+                level_ = Level::Photo;
                 return true;
             default:
                 return Scalar(Got::Container);
@@ -183,6 +254,8 @@ class Reader {
             level_ = Level::Cards;
             return true;
         }
+        if (level_ == Level::Entry && key_ == kPhotos) return StartPhotos();
+        if (level_ == Level::Photo && key_ == kData) return StartPhotoData();
         return Scalar(Got::Container);
     }
     bool key(json::string_t& name) {
@@ -191,9 +264,12 @@ class Reader {
             case Level::Root:
                 return Key(kRootKeys, name, seen_[0]);
             case Level::Entry:
+                if (taken_) return Refuse("photos are not the entry's last field");
                 return Key(kEntryKeys, name, seen_[1]);
             case Level::Card:
                 return Key(kCardKeys, name, seen_[2]);
+            case Level::Photo:
+                return Key(kPhotoKeys, name, seen_[3]);
             default:
                 return Refuse("unexpected key");
         }
@@ -211,6 +287,11 @@ class Reader {
                 entry_.cards.push_back(card_);
                 level_ = Level::Cards;
                 return true;
+            case Level::Photo:
+                if (!Missing(kPhotoKeys, seen_[3])) return false;
+                ++photoCount_;
+                level_ = Level::Photos;
+                return true;
             default:
                 return Refuse("unexpected end of an object");
         }
@@ -221,10 +302,11 @@ class Reader {
             level_ = Level::Root;
             return true;
         }
-        if (level_ == Level::Cards) {
+        if (level_ == Level::Cards || level_ == Level::Photos) {
             level_ = Level::Entry;
             return true;
         }
+        if (level_ == Level::PhotoData) return EndPhotoData();
         return Refuse("unexpected end of a list");
     }
 
@@ -266,12 +348,12 @@ class Reader {
     }
 
   private:
-    enum class Level { Top, Root, Entries, Entry, Cards, Card, Done };
+    enum class Level { Top, Root, Entries, Entry, Cards, Card, Photos, Photo, PhotoData, Done };
     enum class Got { Null, Bool, Integer, Number, String, Container };
 
     bool Refuse(const std::string& why) {
-        const bool inEntry =
-            level_ == Level::Entry || level_ == Level::Cards || level_ == Level::Card;
+        const bool inEntry = level_ != Level::Top && level_ != Level::Root &&
+                             level_ != Level::Entries && level_ != Level::Done;
         failure_ = {Fault::BadBackup,
                     {},
                     (inEntry ? "entry " + std::to_string(index_) + ": " : std::string()) + why};
@@ -334,6 +416,12 @@ class Reader {
                 return Refuse("a card is not an object");
             case Level::Card:
                 return Integer(got, key_ == 0 ? card_.place : card_.card, kCardKeys[key_]);
+            case Level::Photos:
+                return Refuse("a photo is not an object");
+            case Level::Photo:
+                return PhotoValue(got);
+            case Level::PhotoData:
+                return PhotoPiece(got);
             case Level::Done:
                 break;
         }
@@ -384,20 +472,87 @@ class Reader {
                 e.manual = boolean_;
                 return true;
             case kCards:
+            case kPhotos:
                 break;
         }
         return WrongType(name);
     }
 
-    bool EndEntry() {
-        if (!Missing(kEntryKeys, seen_[1])) return false;
+    // Checks the entry and hands it on: at its end, or at its photos, which
+    // then go straight to the entry kept.
+    bool TakeEntry() {
+        // Photos may be left out: a backup of the first version has none.
+        if (!Missing(kEntryKeys, seen_[1] | (1u << kPhotos))) return false;
         if (std::string why = CheckEntry(entry_, true); !why.empty()) return Refuse(why);
         if (!uids_.insert(entry_.uid).second) return Refuse("uid appears twice");
-        level_ = Level::Entries;
-        if (Failure taken = take_(entry_); taken.kind != Fault::None) {
-            failure_ = std::move(taken);
-            return false;
+        taken_ = true;
+        return Sunk(sink_.TakeEntry(entry_));
+    }
+
+    bool Sunk(Failure failure) {
+        if (failure.kind == Fault::None) return true;
+        failure_ = std::move(failure);
+        return false;
+    }
+
+    bool StartPhotos() {
+        if (!TakeEntry()) return false;
+        photoCount_ = 0;
+        level_ = Level::Photos;
+        return true;
+    }
+
+    bool PhotoValue(Got got) {
+        const std::string_view name = kPhotoKeys[key_];
+        switch (static_cast<PhotoKey>(key_)) {
+            case kWidth:
+                return Integer(got, photo_.width, name);
+            case kHeight:
+                return Integer(got, photo_.height, name);
+            case kBytes:
+                return Integer(got, photoBytes_, name);
+            case kThumbnail:
+                if (got != Got::String) return WrongType(name);
+                if (string_->size() > (kMaxThumbnailBytes + 2) / 3 * 4 ||
+                    !DecodeBase64(*string_, thumbnail_))
+                    return Refuse("a photo's thumbnail is not base64 within limits");
+                return true;
+            case kData:
+                break;
         }
+        return WrongType(name);
+    }
+
+    bool StartPhotoData() {
+        if (!Missing(kPhotoKeys, seen_[3] | (1u << kData))) return false;
+        photo_.thumbnail = thumbnail_;
+        if (std::string why = CheckPhoto(photo_.width, photo_.height, photoBytes_, {}, thumbnail_);
+            !why.empty())
+            return Refuse(why);
+        level_ = Level::PhotoData;
+        return Sunk(sink_.PhotoBegin(entry_.id, photoCount_, photo_, photoBytes_));
+    }
+
+    bool PhotoPiece(Got got) {
+        if (got != Got::String || !DecodeBase64(*string_, piece_))
+            return Refuse("a photo's data is not base64");
+        if (piece_.size() > static_cast<std::uint64_t>(photoBytes_ - photoGot_))
+            return Refuse("a photo's data is longer than its size");
+        photoGot_ += static_cast<std::int64_t>(piece_.size());
+        if (photoHead_.size() < 8) photoHead_ += piece_.substr(0, 8 - photoHead_.size());
+        return Sunk(sink_.PhotoBytes(piece_));
+    }
+
+    bool EndPhotoData() {
+        if (photoGot_ != photoBytes_) return Refuse("a photo's data is shorter than its size");
+        if (!IsJpegOrPng(photoHead_)) return Refuse("a photo is not a JPEG or PNG file");
+        level_ = Level::Photo;
+        return Sunk(sink_.PhotoEnd());
+    }
+
+    bool EndEntry() {
+        if (!taken_ && !TakeEntry()) return false;
+        level_ = Level::Entries;
         if (control_.progress) control_.progress(index_, std::max(total_, index_));
         if (control_.cancel != nullptr && control_.cancel->load(std::memory_order_relaxed)) {
             failure_ = {Fault::Cancelled, {}, "cancelled"};
@@ -414,15 +569,23 @@ class Reader {
     }
 
     BackupBytes& bytes_;
-    const TakeEntry& take_;
+    BackupSink& sink_;
     const BackupControl& control_;
     std::int64_t total_ = 0;
     Level level_ = Level::Top;
     int key_ = -1;
-    unsigned seen_[3] = {};   // members met in the root, the entry, the card
+    unsigned seen_[4] = {};   // members met in the root, the entry, the card, the photo
     std::int64_t index_ = 0;  // entries begun
     Entry entry_;
     Card card_;
+    bool taken_ = false;  // the entry was handed on at its photos
+    int photoCount_ = 0;
+    NewPhoto photo_;
+    std::string thumbnail_;
+    std::int64_t photoBytes_ = 0;
+    std::int64_t photoGot_ = 0;
+    std::string photoHead_;  // the first bytes of the photo's file
+    std::string piece_;
     std::unordered_set<std::string> uids_;
     bool boolean_ = false;
     std::int64_t integer_ = 0;
@@ -517,13 +680,13 @@ std::int64_t CountBackupEntries(BackupBytes& bytes) {
     return count;
 }
 
-Failure ReadBackup(BackupBytes& bytes, const TakeEntry& take, const BackupControl& control,
+Failure ReadBackup(BackupBytes& bytes, BackupSink& sink, const BackupControl& control,
                    std::int64_t total) {
     // nlohmann-json skips a byte order mark; the format has none.
     if (bytes.sgetc() == 0xEF)
         return {Fault::BadBackup, {}, "not valid JSON: byte 0: a byte order mark"};
     if (control.progress) control.progress(0, total);
-    Reader reader(bytes, take, control, total);
+    Reader reader(bytes, sink, control, total);
     std::istream in(&bytes);
     const bool whole = nlohmann::json::sax_parse(in, &reader, nlohmann::json::input_format_t::json,
                                                  /*strict=*/true, /*ignore_comments=*/false);
@@ -533,7 +696,7 @@ Failure ReadBackup(BackupBytes& bytes, const TakeEntry& take, const BackupContro
     return std::move(reader.failure());
 }
 
-void AppendBackupEntry(std::string& out, const Entry& e) {
+void AppendBackupEntryOpen(std::string& out, const Entry& e) {
     out += "{\"uid\":";
     AppendString(out, e.uid);
     out += ",\"created\":" + std::to_string(e.createdUnix);
@@ -558,7 +721,42 @@ void AppendBackupEntry(std::string& out, const Entry& e) {
     out += ",\"manual\":";
     out += e.manual ? "true" : "false";
     out += ",\"updated\":" + std::to_string(e.updatedUnix);
+}
+
+void AppendPhotoHead(std::string& out, bool first, int width, int height, std::int64_t bytes,
+                     std::string_view thumbnail) {
+    out += first ? ",\"photos\":[" : ",";
+    out += "{\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
+           ",\"bytes\":" + std::to_string(bytes) + ",\"thumbnail\":";
+    AppendBase64(out, thumbnail);
+    out += ",\"data\":[";
+}
+
+void AppendPhotoPiece(std::string& out, bool first, std::string_view bytes) {
+    if (!first) out += ",\n";
+    AppendBase64(out, bytes);
+}
+
+void AppendPhotoTail(std::string& out) {
+    out += "]}";
+}
+
+void AppendBackupEntryClose(std::string& out, bool hadPhotos) {
+    if (hadPhotos) out += ']';
     out += '}';
+}
+
+void AppendBackupEntry(std::string& out, const Entry& e) {
+    AppendBackupEntryOpen(out, e);
+    AppendBackupEntryClose(out, false);
+}
+
+void AppendBackupPhoto(std::string& out, bool first, const NewPhoto& photo) {
+    AppendPhotoHead(out, first, photo.width, photo.height,
+                    static_cast<std::int64_t>(photo.bytes.size()), photo.thumbnail);
+    for (std::size_t at = 0; at < photo.bytes.size(); at += kPhotoPiece)
+        AppendPhotoPiece(out, at == 0, photo.bytes.substr(at, kPhotoPiece));
+    AppendPhotoTail(out);
 }
 
 std::string BackupHead() {
@@ -584,14 +782,16 @@ Result<std::vector<Entry>> ParseBackup(const std::string& text) {
     std::vector<Entry> entries;
     Failure failure;
     try {
+        struct Collect : BackupSink {
+            std::vector<Entry>& entries;
+            explicit Collect(std::vector<Entry>& list) : entries(list) {}
+            Failure TakeEntry(Entry& entry) override {
+                entries.push_back(entry);
+                return {};
+            }
+        } collect(entries);
         BackupBytes bytes(text);
-        failure = ReadBackup(
-            bytes,
-            [&](Entry& entry) {
-                entries.push_back(std::move(entry));
-                return Failure{};
-            },
-            {}, 0);
+        failure = ReadBackup(bytes, collect, {}, 0);
     } catch (const std::bad_alloc&) {
         failure = {Fault::Io, {}, "out of memory"};
     }

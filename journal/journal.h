@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -60,6 +61,32 @@ struct Summary {
     std::string question;
     std::vector<int> cards;  // card numbers in the order drawn
     bool manual = false;
+};
+
+// Photos of a spread laid on a real table, kept with its entry: at most
+// kMaxPhotos an entry, each a JPEG or PNG file of at most kMaxPhotoBytes and
+// kMaxPhotoSide pixels a side, kept as the file was, with a small picture for
+// lists made by whoever adds it (this library decodes no pictures).
+inline constexpr int kMaxPhotos = 10;
+inline constexpr std::int64_t kMaxPhotoBytes = 20 << 20;
+inline constexpr int kMaxPhotoSide = 12000;
+inline constexpr std::size_t kMaxThumbnailBytes = 512 << 10;
+
+struct Photo {
+    std::int64_t id = 0;
+    int position = 0;  // 0 first, in the order added
+    int width = 0;
+    int height = 0;
+    std::int64_t bytes = 0;  // the file's size
+    std::string thumbnail;   // a JPEG or PNG file
+};
+
+// A photo to add: the file's bytes and what its decoder found in them.
+struct NewPhoto {
+    std::string_view bytes;
+    int width = 0;
+    int height = 0;
+    std::string_view thumbnail;
 };
 
 // Every field narrows the set; the defaults take everything.
@@ -229,6 +256,22 @@ class Store {
     Result<Entry> Load(std::int64_t id) const;
     // How many of the filtered entries hold each card: [0] is card 1.
     Result<std::array<int, kJournalCards>> CardCounts(const Filter& filter) const;
+
+    // The entry's photos in their order, with their small pictures and
+    // without their files' bytes. None in a journal older than photos.
+    Result<std::vector<Photo>> Photos(std::int64_t entryId) const;
+    // The whole file of one photo (at most kMaxPhotoBytes).
+    Result<std::string> PhotoBytes(std::int64_t photoId) const;
+    // Adds a photo after the entry's others, durable when it returns ok; the
+    // bytes are written in pieces, and control's cancel stops it with nothing
+    // written. Fault::Invalid past a limit or for a file that is not JPEG or
+    // PNG, Fault::NoEntry when the entry is gone. The entry's revision stays:
+    // its texts are not touched.
+    Result<Photo> AddPhoto(std::int64_t entryId, const NewPhoto& photo,
+                           const BackupControl& control = {});
+    // Ids not in the journal are ignored. An entry removed takes its photos
+    // with it; one deleted with undo keeps them until purged.
+    Status RemovePhoto(std::int64_t photoId);
 
     // Writes every entry to one JSON file, whole or not at all (a file
     // already at path is replaced only once the new one is complete).

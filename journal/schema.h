@@ -10,7 +10,10 @@ namespace ovlanta::journal {
 
 // Marks a file as this program's journal (PRAGMA application_id): "OVJR".
 inline constexpr std::int32_t kApplicationId = 0x4F564A52;
-inline constexpr int kSchemaVersion = 4;
+// The version that brings photos. Version 5 belongs to another change made
+// at the same time; should this one come first, this line alone becomes 5.
+inline constexpr int kPhotoVersion = 6;
+inline constexpr int kSchemaVersion = kPhotoVersion;
 
 // Writes the newest schema into an empty database, inside the caller's
 // transaction. Returns the SQLite code.

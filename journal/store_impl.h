@@ -99,6 +99,11 @@ Status Store::Impl::Read(Body body) const {
 int WriteEntry(sqlite3* db, Entry& entry, bool exists);
 int ReadEntry(sqlite3* db, Stmt& row, Entry& entry);
 
+// Adds a photo's row with its file's bytes zero, to be written through a
+// blob handle on the row id put in id. Inside the caller's transaction.
+int InsertPhoto(sqlite3* db, std::int64_t entryId, int position, const NewPhoto& photo,
+                std::int64_t bytes, std::int64_t& id);
+
 // The WHERE clause and its bound values for a filter over `entry e`.
 struct FilterSql {
     std::string where;

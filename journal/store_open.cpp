@@ -142,6 +142,10 @@ int CheckTables(sqlite3* db, std::int64_t version) {
         queries.emplace_back("SELECT rowid FROM entry_text LIMIT 1");
     }
     if (version >= 4) queries.emplace_back("SELECT rowid FROM entry_words LIMIT 1");
+    if (version >= kPhotoVersion)
+        queries.emplace_back(
+            "SELECT id, entry_id, position, width, height, length(thumbnail), length(bytes) "
+            "FROM photo LIMIT 1");
     for (const std::string& sql : queries) {
         Stmt stmt(db, sql);
         const int rc = stmt.step();

@@ -179,7 +179,7 @@ TEST_F(BackupTest, HostileOrDamagedBackupsAddNothing) {
         {"a JSON array", "[]", "not a journal backup"},
         {"another format", "{\"format\":\"other\",\"version\":1,\"entries\":[]}",
          "not a journal backup"},
-        {"newer version", "{\"format\":\"ovlanta-journal\",\"version\":2,\"entries\":[]}",
+        {"newer version", "{\"format\":\"ovlanta-journal\",\"version\":3,\"entries\":[]}",
          "newer version"},
         {"fractional version", "{\"format\":\"ovlanta-journal\",\"version\":1.5,\"entries\":[]}",
          "version"},
