@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "journal/backup_format.h"
 #include "journal/journal.h"
 #include "media/file_bytes.h"
 #include "tools/avi_writer.h"
@@ -235,6 +236,97 @@ void Journals(const fs::path& dir) {
         large.push_back(e);
     }
     PutText(dir, "large.json", ovlanta::journal::WriteBackup(large));
+    // An entry with two photos, one of them in three pieces.
+    std::string withPhotos = ovlanta::journal::BackupHead();
+    ovlanta::journal::AppendBackupEntryOpen(withPhotos, plain);
+    const std::string png = "\x89PNG\r\n\x1A\nsmall";
+    std::string jpeg(ovlanta::journal::kPhotoPiece * 2 + 10, 'j');
+    jpeg.replace(0, 3, "\xFF\xD8\xFF");
+    ovlanta::journal::AppendBackupPhoto(withPhotos, true, {png, 3, 2, png});
+    ovlanta::journal::AppendBackupPhoto(withPhotos, false, {jpeg, 4000, 3000, png});
+    ovlanta::journal::AppendBackupEntryClose(withPhotos, true);
+    PutText(dir, "photos.json", withPhotos + ovlanta::journal::BackupTail());
+}
+
+std::uint32_t Crc32(const Bytes& bytes, std::size_t from) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = from; i < bytes.size(); ++i) {
+        crc ^= bytes[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void PutBigEndian(Bytes& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+void PngChunk(Bytes& png, const char* type, const Bytes& data) {
+    PutBigEndian(png, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    PutBigEndian(png, Crc32(png, start));
+}
+
+// A PNG of w x h pixels (colour type 2 or 6, 8 bits), its rows in one
+// stored deflate block, which is all a seed needs.
+Bytes Png(unsigned w, unsigned h, std::uint8_t colourType, bool interlaced = false) {
+    const unsigned channels = colourType == 6 ? 4 : 3;
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    PutBigEndian(header, w);
+    PutBigEndian(header, h);
+    header.insert(header.end(), {8, colourType, 0, 0, static_cast<std::uint8_t>(interlaced)});
+    PngChunk(png, "IHDR", header);
+    Bytes raw;
+    const Bytes pixels = Pattern(w, h, channels);
+    for (unsigned y = 0; y < h; ++y) {
+        raw.push_back(static_cast<std::uint8_t>(y % 5));  // every filter type
+        raw.insert(raw.end(), pixels.begin() + static_cast<long>(y * w * channels),
+                   pixels.begin() + static_cast<long>((y + 1) * w * channels));
+    }
+    Bytes z = {0x78, 0x01, 0x01};
+    const auto n = static_cast<std::uint16_t>(raw.size());
+    z.insert(z.end(),
+             {static_cast<std::uint8_t>(n & 0xFF), static_cast<std::uint8_t>(n >> 8),
+              static_cast<std::uint8_t>(~n & 0xFF), static_cast<std::uint8_t>(~n >> 8 & 0xFF)});
+    z.insert(z.end(), raw.begin(), raw.end());
+    std::uint32_t a = 1, b = 0;
+    for (const std::uint8_t c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBigEndian(z, (b << 16) | a);
+    PngChunk(png, "IDAT", z);
+    PngChunk(png, "IEND", {});
+    return png;
+}
+
+// Photos as a camera or an editor writes them, small, and headers that
+// claim the largest size or beyond.
+void Photos(const fs::path& dir) {
+    using ovlanta::JpegColor;
+    const auto rgb = ovlanta::EncodeJpeg(Pattern(40, 24, 3), 40, 24, JpegColor::Rgb, 80);
+    Put(dir, "photo40x24.jpg", rgb);
+    Put(dir, "grey.jpg", ovlanta::EncodeJpeg(Pattern(9, 31, 1), 9, 31, JpegColor::Grey, 60));
+    Put(dir, "scan_bomb.jpg", ovlanta::JpegScanBomb(64, 64, 100));
+    Bytes claims = rgb;
+    for (std::size_t i = 0; i + 8 < claims.size(); ++i) {
+        if (claims[i] == 0xFF && claims[i + 1] == 0xC0) {
+            claims[i + 5] = 12000 >> 8;
+            claims[i + 6] = 12000 & 0xFF;
+            claims[i + 7] = 12000 >> 8;
+            claims[i + 8] = 12000 & 0xFF;
+            break;
+        }
+    }
+    Put(dir, "claims12000.jpg", claims);
+    Put(dir, "rgb.png", Png(20, 12, 2));
+    Put(dir, "rgba.png", Png(7, 9, 6));
+    Put(dir, "interlaced.png", Png(16, 16, 2, true));
+    Put(dir, "wide.png", Png(12001, 1, 2));
 }
 
 // A handful of the sample deck's own files, when one has been built.
@@ -264,6 +356,7 @@ int main(int argc, char** argv) {
     Names(out / "path");
     Chms(out / "chm");
     Journals(out / "journal");
+    Photos(out / "photo");
     HelpPages(out / "help_page", fs::path(OVLANTA_SOURCE_DIR) / "data" / "help");
     if (argc > 2 && fs::is_directory(argv[2])) FromDeck(argv[2], out);
     return 0;

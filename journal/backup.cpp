@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <istream>
@@ -23,8 +24,64 @@ namespace ovlanta::journal {
 namespace {
 
 constexpr std::string_view kFormat = "ovlanta-journal";
-// 2: the practice's fields of each entry and the notes on the cards.
+// 2: the practice's fields of each entry, its photos and the notes on the
+// cards.
 constexpr std::int64_t kBackupVersion = 2;
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Appends bytes as one JSON string of base64, quotes included.
+void AppendBase64(std::string& out, std::string_view bytes) {
+    out += '"';
+    std::size_t i = 0;
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const std::uint32_t v = (at(i) << 16) | (at(i + 1) << 8) | at(i + 2);
+        for (int shift = 18; shift >= 0; shift -= 6) out += kBase64[(v >> shift) & 63];
+    }
+    if (const std::size_t rest = bytes.size() - i; rest > 0) {
+        const std::uint32_t v = (at(i) << 16) | (rest == 2 ? at(i + 1) << 8 : 0);
+        out += kBase64[(v >> 18) & 63];
+        out += kBase64[(v >> 12) & 63];
+        out += rest == 2 ? kBase64[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    out += '"';
+}
+
+// Strict base64: whole groups of four, padding only at the end. False for
+// anything else.
+bool DecodeBase64(std::string_view text, std::string& out) {
+    out.clear();
+    if (text.size() % 4 != 0) return false;
+    static const auto kValues = [] {
+        std::array<signed char, 256> values{};
+        values.fill(-1);
+        for (int i = 0; i < 64; ++i)
+            values[static_cast<unsigned char>(kBase64[i])] = static_cast<signed char>(i);
+        return values;
+    }();
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        const bool last = i + 4 == text.size();
+        int pad = 0;
+        std::uint32_t v = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + k]);
+            if (c == '=' && last && k >= 2) {
+                ++pad;
+                v <<= 6;
+                continue;
+            }
+            if (pad > 0 || kValues[c] < 0) return false;
+            v = (v << 6) | static_cast<std::uint32_t>(kValues[c]);
+        }
+        out += static_cast<char>(v >> 16);
+        if (pad < 2) out += static_cast<char>((v >> 8) & 0xFF);
+        if (pad < 1) out += static_cast<char>(v & 0xFF);
+    }
+    return true;
+}
 
 // Appends text as a JSON string literal, quotes included. Everything but
 // the quote, the backslash and control characters is written as it is, so
@@ -69,11 +126,13 @@ void AppendString(std::string& out, std::string_view text) {
 constexpr std::string_view kRootKeys[] = {"format", "version", "entries", "cardNotes"};
 enum RootKey { kRootFormat, kRootVersion, kRootEntries, kRootCardNotes };
 // The first kEntryKeysOfVersion1 are in every backup; the rest came with
-// version 2 and are missing from an older one.
+// version 2 and may be missing from it too. Photos are last, as they are
+// written last.
 constexpr std::string_view kEntryKeys[] = {
     "uid",      "created", "utcOffsetMinutes", "zone",        "spreadType", "spreadCaption",
     "question", "notes",   "reading",          "updated",     "manual",     "cards",
-    "querent",  "tags",    "outcome",          "outcomeNote", "day",        "eveningNote"};
+    "querent",  "tags",    "outcome",          "outcomeNote", "day",        "eveningNote",
+    "photos"};
 constexpr std::size_t kEntryKeysOfVersion1 = 12;
 enum EntryKey {
     kUid,
@@ -93,9 +152,12 @@ enum EntryKey {
     kOutcome,
     kOutcomeNote,
     kDay,
-    kEveningNote
+    kEveningNote,
+    kPhotos
 };
 constexpr std::string_view kCardKeys[] = {"place", "card"};
+constexpr std::string_view kPhotoKeys[] = {"width", "height", "bytes", "thumbnail", "data"};
+enum PhotoKey { kWidth, kHeight, kBytes, kThumbnail, kData };
 constexpr std::string_view kNoteKeys[] = {"card", "text"};
 constexpr std::string_view kOutcomes[] = {"unknown", "yes", "partly", "no"};
 
@@ -129,14 +191,13 @@ std::string ParseMessage(const char* what) {
 
 // The events of one backup, checked against the format as they come. Every
 // container is accepted only where the format has one, so nothing deeper
-// than a card (five levels) is ever entered.
+// than a photo's file (six levels) is ever entered.
 class Reader {
   public:
     using json = nlohmann::json;
 
-    Reader(BackupBytes& bytes, const TakeEntry& take, const TakeCardNote& takeNote,
-           const BackupControl& control, std::int64_t total)
-        : bytes_(bytes), take_(take), takeNote_(takeNote), control_(control), total_(total) {}
+    Reader(BackupBytes& bytes, BackupSink& sink, const BackupControl& control, std::int64_t total)
+        : bytes_(bytes), sink_(sink), control_(control), total_(total) {}
 
     Failure& failure() { return failure_; }
 
@@ -173,6 +234,7 @@ class Reader {
                 ++index_;
                 entry_ = Entry{};
                 seen_[1] = 0;
+                taken_ = false;
                 level_ = Level::Entry;
                 return true;
             case Level::Cards:
@@ -182,9 +244,20 @@ class Reader {
                 seen_[2] = 0;
                 level_ = Level::Card;
                 return true;
+            case Level::Photos:
+                if (photoCount_ >= kMaxPhotos)
+                    return Refuse("more than " + std::to_string(kMaxPhotos) + " photos");
+                photo_ = NewPhoto{};
+                thumbnail_.clear();
+                photoBytes_ = 0;
+                photoGot_ = 0;
+                photoHead_.clear();
+                seen_[3] = 0;
+                level_ = Level::Photo;
+                return true;
             case Level::CardNotes:
                 note_ = CardNote{};
-                seen_[3] = 0;
+                seen_[4] = 0;
                 level_ = Level::CardNote;
                 return true;
             default:
@@ -201,6 +274,8 @@ class Reader {
             level_ = Level::Cards;
             return true;
         }
+        if (level_ == Level::Entry && key_ == kPhotos) return StartPhotos();
+        if (level_ == Level::Photo && key_ == kData) return StartPhotoData();
         if (level_ == Level::Entry && key_ == kTags) {
             level_ = Level::Tags;
             return true;
@@ -217,12 +292,15 @@ class Reader {
             case Level::Root:
                 return Key(kRootKeys, name, seen_[0]) && InVersion(key_ != kRootCardNotes, name);
             case Level::Entry:
+                if (taken_) return Refuse("photos are not the entry's last field");
                 return Key(kEntryKeys, name, seen_[1]) &&
                        InVersion(key_ < static_cast<int>(kEntryKeysOfVersion1), name);
             case Level::Card:
                 return Key(kCardKeys, name, seen_[2]);
+            case Level::Photo:
+                return Key(kPhotoKeys, name, seen_[3]);
             case Level::CardNote:
-                return Key(kNoteKeys, name, seen_[3]);
+                return Key(kNoteKeys, name, seen_[4]);
             default:
                 return Refuse("unexpected key");
         }
@@ -240,6 +318,11 @@ class Reader {
                 entry_.cards.push_back(card_);
                 level_ = Level::Cards;
                 return true;
+            case Level::Photo:
+                if (!Missing(kPhotoKeys, seen_[3])) return false;
+                ++photoCount_;
+                level_ = Level::Photos;
+                return true;
             case Level::CardNote:
                 return EndNote();
             default:
@@ -252,7 +335,7 @@ class Reader {
             level_ = Level::Root;
             return true;
         }
-        if (level_ == Level::Cards || level_ == Level::Tags) {
+        if (level_ == Level::Cards || level_ == Level::Tags || level_ == Level::Photos) {
             level_ = Level::Entry;
             return true;
         }
@@ -260,6 +343,7 @@ class Reader {
             level_ = Level::Root;
             return true;
         }
+        if (level_ == Level::PhotoData) return EndPhotoData();
         return Refuse("unexpected end of a list");
     }
 
@@ -301,12 +385,27 @@ class Reader {
     }
 
   private:
-    enum class Level { Top, Root, Entries, Entry, Cards, Card, Tags, CardNotes, CardNote, Done };
+    enum class Level {
+        Top,
+        Root,
+        Entries,
+        Entry,
+        Cards,
+        Card,
+        Tags,
+        Photos,
+        Photo,
+        PhotoData,
+        CardNotes,
+        CardNote,
+        Done
+    };
     enum class Got { Null, Bool, Integer, Number, String, Container };
 
     bool Refuse(const std::string& why) {
-        const bool inEntry = level_ == Level::Entry || level_ == Level::Cards ||
-                             level_ == Level::Card || level_ == Level::Tags;
+        const bool inEntry = level_ != Level::Top && level_ != Level::Root &&
+                             level_ != Level::Entries && level_ != Level::CardNotes &&
+                             level_ != Level::CardNote && level_ != Level::Done;
         failure_ = {Fault::BadBackup,
                     {},
                     (inEntry ? "entry " + std::to_string(index_) + ": " : std::string()) + why};
@@ -375,6 +474,12 @@ class Reader {
                 return Refuse("a card is not an object");
             case Level::Card:
                 return Integer(got, key_ == 0 ? card_.place : card_.card, kCardKeys[key_]);
+            case Level::Photos:
+                return Refuse("a photo is not an object");
+            case Level::Photo:
+                return PhotoValue(got);
+            case Level::PhotoData:
+                return PhotoPiece(got);
             case Level::Tags:
                 if (got != Got::String) return WrongType("tags");
                 if (entry_.tags.size() >= kMaxTags) return Refuse("too many tags");
@@ -464,35 +569,99 @@ class Reader {
                 return Text(got, e.eveningNote, kMaxNotesBytes, name);
             case kCards:
             case kTags:
+            case kPhotos:
                 break;
         }
         return WrongType(name);
     }
 
     bool EndNote() {
-        if (!Missing(kNoteKeys, seen_[3])) return false;
+        if (!Missing(kNoteKeys, seen_[4])) return false;
         if (std::string why = CheckCardNote(note_.card, note_.text); !why.empty())
             return Refuse("card note: " + why);
         const std::uint32_t bit = 1U << note_.card;
         if (notesSeen_ & bit) return Refuse("two notes on card " + std::to_string(note_.card));
         notesSeen_ |= bit;
         level_ = Level::CardNotes;
-        if (Failure taken = takeNote_(note_); taken.kind != Fault::None) {
-            failure_ = std::move(taken);
-            return false;
-        }
-        return true;
+        return Sunk(sink_.TakeCardNote(note_));
     }
 
-    bool EndEntry() {
+    // Checks the entry and hands it on: at its end, or at its photos, which
+    // then go straight to the entry kept.
+    bool TakeEntry() {
+        // Only the first version's fields are required: the practice's and
+        // the photos may be left out.
         if (!Missing(kEntryKeys, seen_[1], kEntryKeysOfVersion1)) return false;
         if (std::string why = CheckEntry(entry_, true); !why.empty()) return Refuse(why);
         if (!uids_.insert(entry_.uid).second) return Refuse("uid appears twice");
-        level_ = Level::Entries;
-        if (Failure taken = take_(entry_); taken.kind != Fault::None) {
-            failure_ = std::move(taken);
-            return false;
+        taken_ = true;
+        return Sunk(sink_.TakeEntry(entry_));
+    }
+
+    bool Sunk(Failure failure) {
+        if (failure.kind == Fault::None) return true;
+        failure_ = std::move(failure);
+        return false;
+    }
+
+    bool StartPhotos() {
+        if (!TakeEntry()) return false;
+        photoCount_ = 0;
+        level_ = Level::Photos;
+        return true;
+    }
+
+    bool PhotoValue(Got got) {
+        const std::string_view name = kPhotoKeys[key_];
+        switch (static_cast<PhotoKey>(key_)) {
+            case kWidth:
+                return Integer(got, photo_.width, name);
+            case kHeight:
+                return Integer(got, photo_.height, name);
+            case kBytes:
+                return Integer(got, photoBytes_, name);
+            case kThumbnail:
+                if (got != Got::String) return WrongType(name);
+                if (string_->size() > (kMaxThumbnailBytes + 2) / 3 * 4 ||
+                    !DecodeBase64(*string_, thumbnail_))
+                    return Refuse("a photo's thumbnail is not base64 within limits");
+                return true;
+            case kData:
+                break;
         }
+        return WrongType(name);
+    }
+
+    bool StartPhotoData() {
+        if (!Missing(kPhotoKeys, seen_[3] | (1u << kData))) return false;
+        photo_.thumbnail = thumbnail_;
+        if (std::string why = CheckPhoto(photo_.width, photo_.height, photoBytes_, {}, thumbnail_);
+            !why.empty())
+            return Refuse(why);
+        level_ = Level::PhotoData;
+        return Sunk(sink_.PhotoBegin(entry_.id, photoCount_, photo_, photoBytes_));
+    }
+
+    bool PhotoPiece(Got got) {
+        if (got != Got::String || !DecodeBase64(*string_, piece_))
+            return Refuse("a photo's data is not base64");
+        if (piece_.size() > static_cast<std::uint64_t>(photoBytes_ - photoGot_))
+            return Refuse("a photo's data is longer than its size");
+        photoGot_ += static_cast<std::int64_t>(piece_.size());
+        if (photoHead_.size() < 8) photoHead_ += piece_.substr(0, 8 - photoHead_.size());
+        return Sunk(sink_.PhotoBytes(piece_));
+    }
+
+    bool EndPhotoData() {
+        if (photoGot_ != photoBytes_) return Refuse("a photo's data is shorter than its size");
+        if (!IsJpegOrPng(photoHead_)) return Refuse("a photo is not a JPEG or PNG file");
+        level_ = Level::Photo;
+        return Sunk(sink_.PhotoEnd());
+    }
+
+    bool EndEntry() {
+        if (!taken_ && !TakeEntry()) return false;
+        level_ = Level::Entries;
         if (control_.progress) control_.progress(index_, std::max(total_, index_));
         if (control_.cancel != nullptr && control_.cancel->load(std::memory_order_relaxed)) {
             failure_ = {Fault::Cancelled, {}, "cancelled"};
@@ -509,19 +678,27 @@ class Reader {
     }
 
     BackupBytes& bytes_;
-    const TakeEntry& take_;
-    const TakeCardNote& takeNote_;
+    BackupSink& sink_;
     const BackupControl& control_;
     std::int64_t total_ = 0;
     Level level_ = Level::Top;
     int key_ = -1;
-    unsigned seen_[4] = {};     // members met in the root, the entry, the card, a card note
+    // Members met in the root, the entry, the card, the photo, a card note.
+    unsigned seen_[5] = {};
     std::int64_t version_ = 0;  // 0 until read
     CardNote note_;
     std::uint32_t notesSeen_ = 0;  // cards with a note read
     std::int64_t index_ = 0;       // entries begun
     Entry entry_;
     Card card_;
+    bool taken_ = false;  // the entry was handed on at its photos
+    int photoCount_ = 0;
+    NewPhoto photo_;
+    std::string thumbnail_;
+    std::int64_t photoBytes_ = 0;
+    std::int64_t photoGot_ = 0;
+    std::string photoHead_;  // the first bytes of the photo's file
+    std::string piece_;
     std::unordered_set<std::string> uids_;
     bool boolean_ = false;
     std::int64_t integer_ = 0;
@@ -616,13 +793,13 @@ std::int64_t CountBackupEntries(BackupBytes& bytes) {
     return count;
 }
 
-Failure ReadBackup(BackupBytes& bytes, const TakeEntry& take, const TakeCardNote& takeNote,
-                   const BackupControl& control, std::int64_t total) {
+Failure ReadBackup(BackupBytes& bytes, BackupSink& sink, const BackupControl& control,
+                   std::int64_t total) {
     // nlohmann-json skips a byte order mark; the format has none.
     if (bytes.sgetc() == 0xEF)
         return {Fault::BadBackup, {}, "not valid JSON: byte 0: a byte order mark"};
     if (control.progress) control.progress(0, total);
-    Reader reader(bytes, take, takeNote, control, total);
+    Reader reader(bytes, sink, control, total);
     std::istream in(&bytes);
     const bool whole = nlohmann::json::sax_parse(in, &reader, nlohmann::json::input_format_t::json,
                                                  /*strict=*/true, /*ignore_comments=*/false);
@@ -632,7 +809,7 @@ Failure ReadBackup(BackupBytes& bytes, const TakeEntry& take, const TakeCardNote
     return std::move(reader.failure());
 }
 
-void AppendBackupEntry(std::string& out, const Entry& e) {
+void AppendBackupEntryOpen(std::string& out, const Entry& e) {
     out += "{\"uid\":";
     AppendString(out, e.uid);
     out += ",\"created\":" + std::to_string(e.createdUnix);
@@ -672,7 +849,42 @@ void AppendBackupEntry(std::string& out, const Entry& e) {
     AppendString(out, e.day);
     out += ",\"eveningNote\":";
     AppendString(out, e.eveningNote);
+}
+
+void AppendPhotoHead(std::string& out, bool first, int width, int height, std::int64_t bytes,
+                     std::string_view thumbnail) {
+    out += first ? ",\"photos\":[" : ",";
+    out += "{\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
+           ",\"bytes\":" + std::to_string(bytes) + ",\"thumbnail\":";
+    AppendBase64(out, thumbnail);
+    out += ",\"data\":[";
+}
+
+void AppendPhotoPiece(std::string& out, bool first, std::string_view bytes) {
+    if (!first) out += ",\n";
+    AppendBase64(out, bytes);
+}
+
+void AppendPhotoTail(std::string& out) {
+    out += "]}";
+}
+
+void AppendBackupEntryClose(std::string& out, bool hadPhotos) {
+    if (hadPhotos) out += ']';
     out += '}';
+}
+
+void AppendBackupEntry(std::string& out, const Entry& e) {
+    AppendBackupEntryOpen(out, e);
+    AppendBackupEntryClose(out, false);
+}
+
+void AppendBackupPhoto(std::string& out, bool first, const NewPhoto& photo) {
+    AppendPhotoHead(out, first, photo.width, photo.height,
+                    static_cast<std::int64_t>(photo.bytes.size()), photo.thumbnail);
+    for (std::size_t at = 0; at < photo.bytes.size(); at += kPhotoPiece)
+        AppendPhotoPiece(out, at == 0, photo.bytes.substr(at, kPhotoPiece));
+    AppendPhotoTail(out);
 }
 
 std::string BackupHead() {
@@ -706,18 +918,22 @@ Result<std::vector<Entry>> ParseBackup(const std::string& text, std::vector<Card
     std::vector<Entry> entries;
     Failure failure;
     try {
-        BackupBytes bytes(text);
-        failure = ReadBackup(
-            bytes,
-            [&](Entry& entry) {
-                entries.push_back(std::move(entry));
-                return Failure{};
-            },
-            [&](CardNote& note) {
+        struct Collect : BackupSink {
+            std::vector<Entry>& entries;
+            std::vector<CardNote>* notes;
+            Collect(std::vector<Entry>& list, std::vector<CardNote>* noteList)
+                : entries(list), notes(noteList) {}
+            Failure TakeEntry(Entry& entry) override {
+                entries.push_back(entry);
+                return {};
+            }
+            Failure TakeCardNote(CardNote& note) override {
                 if (notes != nullptr) notes->push_back(std::move(note));
-                return Failure{};
-            },
-            {}, 0);
+                return {};
+            }
+        } collect(entries, notes);
+        BackupBytes bytes(text);
+        failure = ReadBackup(bytes, collect, {}, 0);
     } catch (const std::bad_alloc&) {
         failure = {Fault::Io, {}, "out of memory"};
     }

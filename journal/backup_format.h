@@ -21,7 +21,21 @@ namespace ovlanta::journal {
 inline constexpr std::uint64_t kMaxBackupValueBytes = 6 * std::uint64_t{kMaxReadingBytes} + 4096;
 
 std::string BackupHead();
+// One whole entry without photos.
 void AppendBackupEntry(std::string& out, const Entry& entry);
+// An entry with photos: its members, then each photo as a head, its file in
+// pieces (each kPhotoPiece bytes but the last) and a tail, then the end. The
+// photos come last in the entry, and a photo's file last in the photo, so
+// that a reader can put them straight into a journal.
+inline constexpr std::size_t kPhotoPiece = 3 << 18;  // 1 MB once in base64
+void AppendBackupEntryOpen(std::string& out, const Entry& entry);
+void AppendPhotoHead(std::string& out, bool first, int width, int height, std::int64_t bytes,
+                     std::string_view thumbnail);
+void AppendPhotoPiece(std::string& out, bool first, std::string_view bytes);
+void AppendPhotoTail(std::string& out);
+void AppendBackupEntryClose(std::string& out, bool hadPhotos);
+// A photo held whole, in the steps above.
+void AppendBackupPhoto(std::string& out, bool first, const NewPhoto& photo);
 // The end of the entries and the notes on the cards.
 std::string BackupTail(const std::vector<CardNote>& notes = {});
 
@@ -70,13 +84,33 @@ class BackupBytes : public std::streambuf {
 // reader proper checks everything); for progress only. Reads bytes to the end.
 std::int64_t CountBackupEntries(BackupBytes& bytes);
 
-// Reads a backup, handing each entry that passes every check to take as soon
-// as it is read (take may keep it or fail the whole read). Fault::None when
-// the whole file was read and taken; otherwise the failure, Fault::BadBackup
-// with the reason for a file that is refused.
-using TakeEntry = std::function<Failure(Entry& entry)>;
-using TakeCardNote = std::function<Failure(CardNote& note)>;
-Failure ReadBackup(BackupBytes& bytes, const TakeEntry& take, const TakeCardNote& takeNote,
-                   const BackupControl& control, std::int64_t total);
+// Where a reader hands what it has read and checked. Any call may fail the
+// whole read by returning a failure.
+class BackupSink {
+  public:
+    virtual ~BackupSink() = default;
+    // An entry that passed every check, before its photos: sets entry.id
+    // when it keeps it; the photos of an entry left at id 0 are read and
+    // checked, and kept nowhere.
+    virtual Failure TakeEntry(Entry& entry) = 0;
+    // A photo of the entry last taken, whose sizes passed the checks; then
+    // its file in pieces, in order; then its end, once the file is whole
+    // and starts like a JPEG or PNG file.
+    virtual Failure PhotoBegin(std::int64_t, int /*position*/, const NewPhoto&,
+                               std::int64_t /*bytes*/) {
+        return {};
+    }
+    virtual Failure PhotoBytes(std::string_view) { return {}; }
+    virtual Failure PhotoEnd() { return {}; }
+    // A note on a card, once checked; the notes come after the entries.
+    virtual Failure TakeCardNote(CardNote&) { return {}; }
+};
+
+// Reads a backup, handing each entry that passes every check to sink as
+// soon as it is read. Fault::None when the whole file was read and taken;
+// otherwise the failure, Fault::BadBackup with the reason for a file that is
+// refused.
+Failure ReadBackup(BackupBytes& bytes, BackupSink& sink, const BackupControl& control,
+                   std::int64_t total);
 
 }  // namespace ovlanta::journal

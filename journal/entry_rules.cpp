@@ -103,6 +103,21 @@ std::string CheckEntry(const Entry& entry, bool requireUid) {
     return {};
 }
 
+bool IsJpegOrPng(std::string_view head) {
+    return head.starts_with("\xFF\xD8\xFF") || head.starts_with("\x89PNG\r\n\x1A\n");
+}
+
+std::string CheckPhoto(int width, int height, std::int64_t bytes, std::string_view head,
+                       std::string_view thumbnail) {
+    if (width < 1 || height < 1 || width > kMaxPhotoSide || height > kMaxPhotoSide)
+        return "photo size out of range";
+    if (bytes < 1 || bytes > kMaxPhotoBytes) return "photo file too large";
+    if (!head.empty() && !IsJpegOrPng(head)) return "photo is not a JPEG or PNG file";
+    if (thumbnail.empty() || thumbnail.size() > kMaxThumbnailBytes || !IsJpegOrPng(thumbnail))
+        return "photo's small picture is not a JPEG or PNG file within limits";
+    return {};
+}
+
 std::string NewUid() {
     std::array<unsigned char, 16> bytes{};
     std::size_t got = 0;

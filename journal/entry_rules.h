@@ -3,6 +3,7 @@
 // the window or from a backup, and the making of its uid.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "journal/journal.h"
@@ -24,6 +25,13 @@ inline constexpr std::size_t kMaxCardNoteBytes = 1 << 20;
 // Empty when the entry may be kept; otherwise what is wrong with it. The
 // uid may be empty unless requireUid.
 std::string CheckEntry(const Entry& entry, bool requireUid);
+// Empty when a photo of these sizes and bytes may be kept; otherwise why
+// not. head is the start of the file (its first 8 bytes are enough), or
+// empty when the file is yet to come.
+std::string CheckPhoto(int width, int height, std::int64_t bytes, std::string_view head,
+                       std::string_view thumbnail);
+// True when the bytes start like a JPEG or a PNG file.
+bool IsJpegOrPng(std::string_view head);
 bool IsUid(const std::string& uid);
 // Empty when the tags may be kept (each a line without a comma, none twice).
 std::string CheckTags(const std::vector<std::string>& tags);

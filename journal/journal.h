@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -87,6 +88,32 @@ struct Summary {
     std::vector<std::string> tags;
     Outcome outcome = Outcome::Unknown;
     bool dayCard = false;
+};
+
+// Photos of a spread laid on a real table, kept with its entry: at most
+// kMaxPhotos an entry, each a JPEG or PNG file of at most kMaxPhotoBytes and
+// kMaxPhotoSide pixels a side, kept as the file was, with a small picture for
+// lists made by whoever adds it (this library decodes no pictures).
+inline constexpr int kMaxPhotos = 10;
+inline constexpr std::int64_t kMaxPhotoBytes = 20 << 20;
+inline constexpr int kMaxPhotoSide = 12000;
+inline constexpr std::size_t kMaxThumbnailBytes = 512 << 10;
+
+struct Photo {
+    std::int64_t id = 0;
+    int position = 0;  // 0 first, in the order added
+    int width = 0;
+    int height = 0;
+    std::int64_t bytes = 0;  // the file's size
+    std::string thumbnail;   // a JPEG or PNG file
+};
+
+// A photo to add: the file's bytes and what its decoder found in them.
+struct NewPhoto {
+    std::string_view bytes;
+    int width = 0;
+    int height = 0;
+    std::string_view thumbnail;
 };
 
 // Every field narrows the set; the defaults take everything.
@@ -312,6 +339,22 @@ class Store {
     // date (its createdUnix at its utcOffsetMinutes, as the list shows it):
     // [0] is the 1st. The filter's dates are replaced by the month's.
     Result<std::vector<int>> DayCounts(const Filter& filter, int year, int month) const;
+
+    // The entry's photos in their order, with their small pictures and
+    // without their files' bytes. None in a journal older than photos.
+    Result<std::vector<Photo>> Photos(std::int64_t entryId) const;
+    // The whole file of one photo (at most kMaxPhotoBytes).
+    Result<std::string> PhotoBytes(std::int64_t photoId) const;
+    // Adds a photo after the entry's others, durable when it returns ok; the
+    // bytes are written in pieces, and control's cancel stops it with nothing
+    // written. Fault::Invalid past a limit or for a file that is not JPEG or
+    // PNG, Fault::NoEntry when the entry is gone. The entry's revision stays:
+    // its texts are not touched.
+    Result<Photo> AddPhoto(std::int64_t entryId, const NewPhoto& photo,
+                           const BackupControl& control = {});
+    // Ids not in the journal are ignored. An entry removed takes its photos
+    // with it; one deleted with undo keeps them until purged.
+    Status RemovePhoto(std::int64_t photoId);
 
     // Writes every entry to one JSON file, whole or not at all (a file
     // already at path is replaced only once the new one is complete).

@@ -1,5 +1,6 @@
 #include "journal/schema.h"
 
+#include <iterator>
 #include <new>
 #include <string>
 #include <string_view>
@@ -129,8 +130,31 @@ CREATE TABLE card_note(
 );
 )sql";
 
-constexpr const char* kSteps[kSchemaVersion] = {kVersion1, kVersion2, kVersion3, kVersion4,
-                                                kVersion5};
+// Version 6: photos of a spread laid on a real table, in their own table so
+// that a list of entries never reads them: the original file's bytes last in
+// the row (a thumbnail shown reads none of them), written and read in pieces
+// through SQLite's blob handles.
+constexpr const char* kPhotos = R"sql(
+CREATE TABLE photo(
+  id INTEGER PRIMARY KEY,
+  entry_id INTEGER NOT NULL REFERENCES entry(id) ON DELETE CASCADE,
+  position INTEGER NOT NULL,
+  width INTEGER NOT NULL,
+  height INTEGER NOT NULL,
+  thumbnail BLOB NOT NULL,
+  bytes BLOB NOT NULL
+);
+CREATE INDEX photo_entry ON photo(entry_id, position);
+)sql";
+
+// Each step brings a journal of the version before it up to its version.
+struct Step {
+    int version;
+    const char* sql;
+};
+constexpr Step kSteps[] = {{1, kVersion1}, {2, kVersion2}, {3, kVersion3},
+                           {4, kVersion4}, {5, kVersion5}, {kPhotoVersion, kPhotos}};
+static_assert(kSteps[std::size(kSteps) - 1].version == kSchemaVersion);
 
 void CardNameFunction(sqlite3_context* context, int, sqlite3_value** args) {
     const std::string_view name = CardName(sqlite3_value_int(args[0]));
@@ -163,8 +187,9 @@ int RunSteps(sqlite3* db, int from) {
         rc = sqlite3_create_function_v2(db, "ovlanta_search_terms", 4,
                                         SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                         SearchTermsFunction, nullptr, nullptr, nullptr);
-    for (int version = from; rc == SQLITE_OK && version < kSchemaVersion; ++version)
-        rc = Exec(db, kSteps[version]);
+    for (const Step& step : kSteps) {
+        if (rc == SQLITE_OK && step.version > from) rc = Exec(db, step.sql);
+    }
     sqlite3_create_function_v2(db, "ovlanta_card_name", 1, SQLITE_UTF8, nullptr, nullptr, nullptr,
                                nullptr, nullptr);
     sqlite3_create_function_v2(db, "ovlanta_search_terms", 4, SQLITE_UTF8, nullptr, nullptr,

@@ -10,7 +10,9 @@ namespace ovlanta::journal {
 
 // Marks a file as this program's journal (PRAGMA application_id): "OVJR".
 inline constexpr std::int32_t kApplicationId = 0x4F564A52;
-inline constexpr int kSchemaVersion = 5;
+// Version 5 brings the practice around a reading, version 6 photos.
+inline constexpr int kPhotoVersion = 6;
+inline constexpr int kSchemaVersion = kPhotoVersion;
 
 // Writes the newest schema into an empty database, inside the caller's
 // transaction. Returns the SQLite code.

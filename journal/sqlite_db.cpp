@@ -34,6 +34,18 @@ Stmt& Stmt::bindOrNull(int index, std::string_view text) {
     return *this;
 }
 
+Stmt& Stmt::bindBlob(int index, std::string_view bytes) {
+    if (stmt_ != nullptr && bindCode_ == SQLITE_OK)
+        bindCode_ = sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Stmt& Stmt::bindZeroBlob(int index, std::int64_t n) {
+    if (stmt_ != nullptr && bindCode_ == SQLITE_OK)
+        bindCode_ = sqlite3_bind_zeroblob64(stmt_, index, static_cast<sqlite3_uint64>(n));
+    return *this;
+}
+
 int Stmt::step() {
     if (prepareCode_ != SQLITE_OK) return prepareCode_;
     if (stmt_ == nullptr) return SQLITE_MISUSE;
@@ -56,6 +68,35 @@ std::string Stmt::text(int column) const {
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
     if (data == nullptr) return {};
     return std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+}
+
+std::string Stmt::blob(int column) const {
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+    if (data == nullptr) return {};
+    return std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+}
+
+BlobHandle::BlobHandle(sqlite3* db, const char* table, const char* column, std::int64_t row,
+                       bool write) {
+    code_ = sqlite3_blob_open(db, "main", table, column, row, write ? 1 : 0, &blob_);
+}
+
+BlobHandle::~BlobHandle() {
+    sqlite3_blob_close(blob_);
+}
+
+std::int64_t BlobHandle::size() const {
+    return blob_ != nullptr ? sqlite3_blob_bytes(blob_) : 0;
+}
+
+int BlobHandle::Read(std::int64_t offset, char* out, int n) {
+    if (code_ != SQLITE_OK) return code_;
+    return sqlite3_blob_read(blob_, out, n, static_cast<int>(offset));
+}
+
+int BlobHandle::Write(std::int64_t offset, const char* bytes, int n) {
+    if (code_ != SQLITE_OK) return code_;
+    return sqlite3_blob_write(blob_, bytes, n, static_cast<int>(offset));
 }
 
 std::string_view Stmt::textView(int column) const {

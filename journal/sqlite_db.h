@@ -30,6 +30,9 @@ class Stmt {
     Stmt& bind(int index, std::string_view text);
     // NULL for empty text.
     Stmt& bindOrNull(int index, std::string_view text);
+    Stmt& bindBlob(int index, std::string_view bytes);
+    // A blob of n zero bytes, to be filled in pieces through a BlobHandle.
+    Stmt& bindZeroBlob(int index, std::int64_t n);
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int step();
     void reset();
@@ -37,11 +40,30 @@ class Stmt {
     std::string text(int column) const;
     // The column's text without a copy, valid until the next step or reset.
     std::string_view textView(int column) const;
+    std::string blob(int column) const;
 
   private:
     sqlite3_stmt* stmt_ = nullptr;
     int prepareCode_ = SQLITE_OK;
     int bindCode_ = SQLITE_OK;
+};
+
+// An open blob, read or written in pieces without its whole value in memory.
+class BlobHandle {
+  public:
+    // Opens column of table's row; check code().
+    BlobHandle(sqlite3* db, const char* table, const char* column, std::int64_t row, bool write);
+    BlobHandle(const BlobHandle&) = delete;
+    BlobHandle& operator=(const BlobHandle&) = delete;
+    ~BlobHandle();
+    int code() const { return code_; }
+    std::int64_t size() const;
+    int Read(std::int64_t offset, char* out, int n);
+    int Write(std::int64_t offset, const char* bytes, int n);
+
+  private:
+    sqlite3_blob* blob_ = nullptr;
+    int code_ = SQLITE_OK;
 };
 
 // The fault an SQLite result code (with the system errno behind it) stands for.

@@ -360,7 +360,7 @@ Status Store::Remove(const std::vector<std::int64_t>& ids) {
         for (const std::int64_t id : ids) {
             int rc = IndexRemove(db, id);
             for (const char* sql :
-                 {"DELETE FROM card WHERE entry_id = ?1",
+                 {"DELETE FROM photo WHERE entry_id = ?1", "DELETE FROM card WHERE entry_id = ?1",
                   "DELETE FROM entry_tag WHERE entry_id = ?1",
                   "DELETE FROM entry_body WHERE id = ?1", "DELETE FROM entry WHERE id = ?1"}) {
                 if (rc == SQLITE_OK) rc = RunWithId(db, sql, id);

@@ -6,15 +6,51 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <new>
 #include <string>
 
 #include "journal/backup_format.h"
 #include "journal/entry_rules.h"
+#include "journal/schema.h"
 #include "journal/store_impl.h"
 #include "media/file_bytes.h"
 
 namespace ovlanta::journal {
+namespace {
+
+// An entry's photos after its other members, each file read from the
+// journal a piece at a time; whatever is gathered goes out through flush as
+// it grows, so a photo is never held whole.
+int AppendPhotos(sqlite3* db, std::int64_t entryId, std::string& chunk,
+                 const std::function<bool()>& flush, bool& any) {
+    Stmt rows(db,
+              "SELECT id, width, height, length(bytes), thumbnail FROM photo "
+              "WHERE entry_id = ?1 ORDER BY position, id");
+    rows.bind(1, entryId);
+    int rc = SQLITE_ROW;
+    std::string piece;
+    while ((rc = rows.step()) == SQLITE_ROW) {
+        const std::int64_t size = rows.integer(3);
+        AppendPhotoHead(chunk, !any, static_cast<int>(rows.integer(1)),
+                        static_cast<int>(rows.integer(2)), size, rows.blob(4));
+        any = true;
+        BlobHandle blob(db, "photo", "bytes", rows.integer(0), false);
+        for (std::int64_t at = 0; at < size; at += static_cast<std::int64_t>(kPhotoPiece)) {
+            piece.resize(static_cast<std::size_t>(
+                std::min<std::int64_t>(static_cast<std::int64_t>(kPhotoPiece), size - at)));
+            rc = blob.Read(at, piece.data(), static_cast<int>(piece.size()));
+            if (rc != SQLITE_OK) return rc;
+            AppendPhotoPiece(chunk, at == 0, piece);
+            if (!flush()) return SQLITE_OK;
+        }
+        AppendPhotoTail(chunk);
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+}  // namespace
 
 Status Store::ExportBackup(const std::string& path, const BackupControl& control) const {
     struct stat st {};
@@ -44,21 +80,32 @@ Status Store::ExportBackup(const std::string& path, const BackupControl& control
             Stmt row(impl_->db.get(), impl_->EntrySelect("ORDER BY e.id"));
             std::string chunk;
             std::int64_t done = 0;
+            // Written out once past a megabyte; false once the export is to stop.
+            const auto flush = [&] {
+                if (chunk.size() > (1 << 20)) {
+                    writeOrFail(chunk);
+                    chunk.clear();
+                }
+                return failure.kind == Fault::None && !cancelled();
+            };
+            const bool photos = impl_->version >= kPhotoVersion;
             while (failure.kind == Fault::None && (rc = row.step()) == SQLITE_ROW) {
                 Entry entry;
                 rc = ReadEntry(impl_->db.get(), row, entry);
                 if (rc != SQLITE_OK) break;
                 if (done > 0) chunk += ",\n";
-                AppendBackupEntry(chunk, entry);
-                if (chunk.size() > (1 << 20)) {
-                    writeOrFail(chunk);
-                    chunk.clear();
-                }
+                AppendBackupEntryOpen(chunk, entry);
+                bool hadPhotos = false;
+                if (photos) rc = AppendPhotos(impl_->db.get(), entry.id, chunk, flush, hadPhotos);
+                if (rc != SQLITE_OK) break;
+                AppendBackupEntryClose(chunk, hadPhotos);
+                flush();
                 ++done;
                 if (control.progress) control.progress(done, std::max(done, total));
                 if (cancelled()) return Failure{Fault::Cancelled, path, "cancelled"};
             }
             if (failure.kind != Fault::None) return failure;
+            if (cancelled()) return Failure{Fault::Cancelled, path, "cancelled"};
             if (rc != SQLITE_DONE && rc != SQLITE_ROW) return impl_->Fail(rc);
             writeOrFail(chunk);
             std::vector<CardNote> notes;
@@ -145,38 +192,78 @@ Failure Store::Impl::Import(int fd, const BackupControl& control, std::int64_t& 
             return ErrnoFailure(counting.ReadErrno(), {});
         if (lseek(fd, 0, SEEK_SET) != 0) return ErrnoFailure(errno, {});
     }
-    sqlite3* handle = db.get();
-    // One transaction for the whole file: each entry is written as it is
-    // read, and the lot is committed only once the file has been read to its
-    // end; any refusal, failure or cancel rolls all of it back.
+    // Each entry new to the journal is written as it is read, its photos'
+    // files a piece at a time straight into their rows.
+    class Sink : public BackupSink {
+      public:
+        Sink(Store::Impl& impl, std::int64_t& added)
+            : impl_(impl),
+              db_(impl.db.get()),
+              known_(db_, "SELECT 1 FROM entry WHERE uid = ?1"),
+              dayTaken_(db_, "SELECT 1 FROM entry WHERE day = ?1"),
+              added_(added) {}
+        Failure TakeEntry(Entry& entry) override {
+            known_.reset();
+            known_.bind(1, entry.uid);
+            int rc = known_.step();
+            if (rc == SQLITE_ROW) return {};  // already here: left at id 0
+            if (rc != SQLITE_DONE) return impl_.Fail(rc);
+            // A day whose card the journal holds already keeps that one; the
+            // other comes in as a plain reading.
+            if (!entry.day.empty()) {
+                dayTaken_.reset();
+                dayTaken_.bind(1, entry.day);
+                rc = dayTaken_.step();
+                if (rc == SQLITE_ROW) entry.day.clear();
+                if (rc != SQLITE_ROW && rc != SQLITE_DONE) return impl_.Fail(rc);
+            }
+            rc = WriteEntry(db_, entry, false);
+            if (rc != SQLITE_OK) return impl_.Fail(rc);
+            ++added_;
+            return {};
+        }
+        Failure PhotoBegin(std::int64_t entryId, int position, const NewPhoto& photo,
+                           std::int64_t bytes) override {
+            blob_.reset();
+            if (entryId == 0) return {};
+            std::int64_t id = 0;
+            int rc = InsertPhoto(db_, entryId, position, photo, bytes, id);
+            if (rc == SQLITE_OK) {
+                blob_ = std::make_unique<BlobHandle>(db_, "photo", "bytes", id, true);
+                rc = blob_->code();
+            }
+            at_ = 0;
+            return rc == SQLITE_OK ? Failure{} : impl_.Fail(rc);
+        }
+        Failure PhotoBytes(std::string_view bytes) override {
+            if (!blob_) return {};
+            const int rc = blob_->Write(at_, bytes.data(), static_cast<int>(bytes.size()));
+            at_ += static_cast<std::int64_t>(bytes.size());
+            return rc == SQLITE_OK ? Failure{} : impl_.Fail(rc);
+        }
+        Failure PhotoEnd() override {
+            blob_.reset();
+            return {};
+        }
+        Failure TakeCardNote(CardNote& note) override { return impl_.MergeCardNote(note); }
+
+      private:
+        Store::Impl& impl_;
+        sqlite3* db_;
+        Stmt known_;
+        Stmt dayTaken_;
+        std::int64_t& added_;
+        std::unique_ptr<BlobHandle> blob_;
+        std::int64_t at_ = 0;
+    };
+    // One transaction for the whole file: the lot is committed only once the
+    // file has been read to its end; any refusal, failure or cancel rolls
+    // all of it back.
     Status written = Write([&]() -> Failure {
         try {
-            Stmt known(handle, "SELECT 1 FROM entry WHERE uid = ?1");
-            Stmt dayTaken(handle, "SELECT 1 FROM entry WHERE day = ?1");
+            Sink sink(*this, added);
             BackupBytes bytes(fd, control.cancel);
-            return ReadBackup(
-                bytes,
-                [&](Entry& entry) -> Failure {
-                    known.reset();
-                    known.bind(1, entry.uid);
-                    int rc = known.step();
-                    if (rc == SQLITE_ROW) return {};
-                    if (rc != SQLITE_DONE) return Fail(rc);
-                    // A day whose card the journal holds already keeps that
-                    // one; the other comes in as a plain reading.
-                    if (!entry.day.empty()) {
-                        dayTaken.reset();
-                        dayTaken.bind(1, entry.day);
-                        rc = dayTaken.step();
-                        if (rc == SQLITE_ROW) entry.day.clear();
-                        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Fail(rc);
-                    }
-                    rc = WriteEntry(handle, entry, false);
-                    if (rc != SQLITE_OK) return Fail(rc);
-                    ++added;
-                    return {};
-                },
-                [&](CardNote& note) { return MergeCardNote(note); }, control, total);
+            return ReadBackup(bytes, sink, control, total);
         } catch (const std::bad_alloc&) {
             return {Fault::Io, {}, "out of memory"};
         }

@@ -117,6 +117,11 @@ Failure StaleFailure(const std::string& path, std::int64_t id, std::int64_t held
 std::string JoinTags(const std::vector<std::string>& tags);
 std::vector<std::string> SplitTags(std::string_view text);
 
+// Adds a photo's row with its file's bytes zero, to be written through a
+// blob handle on the row id put in id. Inside the caller's transaction.
+int InsertPhoto(sqlite3* db, std::int64_t entryId, int position, const NewPhoto& photo,
+                std::int64_t bytes, std::int64_t& id);
+
 // The WHERE clause and its bound values for a filter over `entry e`.
 struct FilterSql {
     std::string where;

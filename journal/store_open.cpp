@@ -148,6 +148,10 @@ int CheckTables(sqlite3* db, std::int64_t version) {
         queries.emplace_back("SELECT entry_id, tag FROM entry_tag LIMIT 1");
         queries.emplace_back("SELECT card, text, revision FROM card_note LIMIT 1");
     }
+    if (version >= kPhotoVersion)
+        queries.emplace_back(
+            "SELECT id, entry_id, position, width, height, length(thumbnail), length(bytes) "
+            "FROM photo LIMIT 1");
     for (const std::string& sql : queries) {
         Stmt stmt(db, sql);
         const int rc = stmt.step();

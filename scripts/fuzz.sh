@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-if [ "${#targets[@]}" -eq 0 ]; then targets=(fuzz_text fuzz_jpeg fuzz_avi fuzz_path fuzz_chm fuzz_help_page fuzz_journal_import); fi
+if [ "${#targets[@]}" -eq 0 ]; then targets=(fuzz_text fuzz_jpeg fuzz_avi fuzz_path fuzz_chm fuzz_help_page fuzz_journal_import fuzz_photo); fi
 
 root="$PWD"
 build=build/fuzz
@@ -38,8 +38,8 @@ ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" "$seeds" $deck
 # The backup reader streams: inputs of megabytes, mutated from the seed of
 # nearly 4 MB, cross its 64 KiB blocks. Its limit on one value (25 MB) is
 # beyond this length; the backup tests try that one.
-declare -A max_len=([fuzz_text]=1048576 [fuzz_jpeg]=65536 [fuzz_avi]=65536 [fuzz_path]=256 [fuzz_chm]=131072 [fuzz_help_page]=65536 [fuzz_journal_import]=4000000)
-declare -A seed_dir=([fuzz_text]=text [fuzz_jpeg]=jpeg [fuzz_avi]=avi [fuzz_path]=path [fuzz_chm]=chm [fuzz_help_page]=help_page [fuzz_journal_import]=journal)
+declare -A max_len=([fuzz_text]=1048576 [fuzz_jpeg]=65536 [fuzz_avi]=65536 [fuzz_path]=256 [fuzz_chm]=131072 [fuzz_help_page]=65536 [fuzz_journal_import]=4000000 [fuzz_photo]=65536)
+declare -A seed_dir=([fuzz_text]=text [fuzz_jpeg]=jpeg [fuzz_avi]=avi [fuzz_path]=path [fuzz_chm]=chm [fuzz_help_page]=help_page [fuzz_journal_import]=journal [fuzz_photo]=photo)
 
 failed=()
 for t in "${targets[@]}"; do

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "journal/backup_format.h"
 #include "journal/entry_rules.h"
 #include "journal_fixture.h"
 
@@ -90,6 +91,49 @@ TEST_F(OutOfMemoryTest, ImportThatRunsOutOfMemoryIsAFaultAndKeepsNothing) {
     const Result<std::vector<Summary>> list = store.Query({});
     ASSERT_TRUE(list);
     for (const Summary& s : *list) EXPECT_NE(store.Load(s.id).value().uid, huge.uid);
+}
+
+TEST_F(OutOfMemoryTest, PhotosOfHundredsOfMegabytesImportUnderTheSameCap) {
+    if (OVLANTA_SANITIZED)
+        GTEST_SKIP() << "a sanitizer's allocator does not answer to a cap on the address space";
+    const std::string journal = Path();
+    OpenOrDie(journal);
+    // Photos of the largest size, each beyond the cap whole, as written or as
+    // read: they pass only a piece at a time.
+    Entry e = MakeEntry(9, 3);
+    e.uid = std::string(32, 'a');
+    std::string photo(static_cast<std::size_t>(kMaxPhotoBytes), '\x5A');
+    photo.replace(0, 3, "\xFF\xD8\xFF");
+    std::string text = BackupHead();
+    AppendBackupEntryOpen(text, e);
+    for (int i = 0; i < 4; ++i)
+        AppendBackupPhoto(text, i == 0, {photo, 100, 80, "\x89PNG\r\n\x1A\n"});
+    AppendBackupEntryClose(text, true);
+    text += BackupTail();
+    WriteBytes(Path("photos.json"), text);
+    text.clear();
+    text.shrink_to_fit();
+    Entry plain = MakeEntry(5, 3, 7);
+    plain.uid = std::string(32, 'e');
+    WriteBytes(Path("small.json"), WriteBackup({plain}));
+
+    EXPECT_EQ(ImportUnderLimit(journal, Path("photos.json"), Path("small.json")),
+              "added 1\nadded 1\ncount 2\n");
+    Store store = OpenOrDie(journal);
+    const Result<std::vector<Summary>> list = store.Query({});
+    ASSERT_TRUE(list);
+    std::size_t photos = 0;
+    for (const Summary& s : *list) {
+        const Result<std::vector<Photo>> kept = store.Photos(s.id);
+        ASSERT_TRUE(kept) << kept.failure().detail;
+        for (const Photo& p : *kept) {
+            ++photos;
+            const Result<std::string> bytes = store.PhotoBytes(p.id);
+            ASSERT_TRUE(bytes) << bytes.failure().detail;
+            EXPECT_TRUE(*bytes == photo);
+        }
+    }
+    EXPECT_EQ(photos, 4u);
 }
 
 }  // namespace

@@ -305,9 +305,13 @@ TEST_F(PracticeTest, OlderBackupsAreReadAndNewerOnesRefusedWithTheReason) {
     std::string badOutcome = version1;
     badOutcome.replace(badOutcome.find("\"version\":1"), 11, "\"version\":2");
     badOutcome.replace(badOutcome.find("\"manual\""), 0, "\"outcome\":\"может быть\",");
+    // Photos came with version 2 as well.
+    std::string photos = version1;
+    photos.replace(photos.rfind("}]}"), 0, ",\"photos\":[]");
     const Row rows[] = {
         {"newer", newer, Fault::NewerBackup, "newer version"},
         {"a later field in version 1", laterField, Fault::BadBackup, "querent"},
+        {"photos in version 1", photos, Fault::BadBackup, "'photos' in a backup of version 1"},
         {"an unknown outcome", badOutcome, Fault::BadBackup, "outcome"},
     };
     for (const Row& row : rows) {

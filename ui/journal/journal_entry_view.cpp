@@ -8,6 +8,7 @@
 
 #include "ui/journal/journal_faults.h"
 #include "ui/journal/journal_menu.h"
+#include "ui/journal/photo_strip.h"
 #include "ui/kit/zoom_keys.h"
 #include "ui/reading/reading_sheet.h"
 
@@ -23,6 +24,7 @@ JournalEntryView::JournalEntryView(Writer write, Loader load, QWidget* parent)
     table_ = new QLabel(this);
     table_->setObjectName(QStringLiteral("entryTable"));
     table_->setAlignment(Qt::AlignCenter);
+    photos_ = new PhotoStrip(this);
     conflict_ = new QLabel(this);
     conflict_->setObjectName(QStringLiteral("entryConflict"));
     conflict_->setWordWrap(true);
@@ -53,6 +55,7 @@ JournalEntryView::JournalEntryView(Writer write, Loader load, QWidget* parent)
 
     layout->addWidget(caption_);
     layout->addWidget(table_);
+    layout->addWidget(photos_);
     layout->addWidget(conflict_);
     layout->addWidget(questionLabel);
     layout->addWidget(question_);
@@ -152,6 +155,7 @@ void JournalEntryView::SetWritable(bool writable) {
     question_->setReadOnly(!writable);
     notes_->setReadOnly(!writable);
     practice_->SetWritable(writable);
+    photos_->SetWritable(writable);
 }
 
 void JournalEntryView::Show(std::optional<journal::Entry> entry) {
@@ -164,6 +168,7 @@ void JournalEntryView::Show(std::optional<journal::Entry> entry) {
 
 void JournalEntryView::Fill() {
     setEnabled(entry_.has_value());
+    photos_->Show(entry_ ? entry_->id : 0);
     if (!entry_) {
         caption_->setText(QStringLiteral("Запись не выбрана."));
         table_->clear();

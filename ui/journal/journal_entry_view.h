@@ -19,6 +19,8 @@ class QPlainTextEdit;
 
 namespace ovlanta {
 
+class PhotoStrip;
+
 class JournalEntryView : public QWidget {
     Q_OBJECT
 
@@ -44,6 +46,8 @@ class JournalEntryView : public QWidget {
     void SetSuggestions(const QStringList& querents, const QStringList& tags);
     void SetWritable(bool writable);
     void Zoom(int steps);  // 0 back to the normal size
+    // The entry's photos, under its cards.
+    PhotoStrip* Photos() const { return photos_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,6 +68,7 @@ class JournalEntryView : public QWidget {
     std::optional<journal::Entry> entry_;
     QLabel* caption_ = nullptr;
     QLabel* table_ = nullptr;
+    PhotoStrip* photos_ = nullptr;
     QLineEdit* question_ = nullptr;
     QPlainTextEdit* notes_ = nullptr;
     QPlainTextEdit* reading_ = nullptr;

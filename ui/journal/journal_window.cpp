@@ -30,6 +30,7 @@
 #include "ui/journal/journal_faults.h"
 #include "ui/journal/journal_list_model.h"
 #include "ui/journal/journal_menu.h"
+#include "ui/journal/photo_strip.h"
 #include "ui/journal/stats_window.h"
 #include "ui/kit/announcer.h"
 #include "ui/kit/date_field.h"
@@ -121,6 +122,7 @@ JournalWindow::JournalWindow(JournalMenu* menu)
             return std::move(*loaded);
         },
         tabs_);
+    entry_->Photos()->Attach([this] { return store_.get(); }, &menu_->Desktop());
     tabs_->addTab(entry_, QStringLiteral("Запись"));
     chart_ = new CardChart(tabs_);
     tabs_->addTab(chart_, QStringLiteral("Карты"));
