@@ -6,7 +6,9 @@
 start_private_x() {
   work=$(mktemp -d)
   child=""
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  # -noreset: the server would otherwise reset when the program, its last
+  # client, quits, and the next start could meet it in the middle of that.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb=$!
   trap private_x_cleanup EXIT
   for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
