@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -123,7 +124,15 @@ JournalWindow::JournalWindow(JournalMenu* menu)
         },
         tabs_);
     entry_->Photos()->Attach([this] { return store_.get(); }, &menu_->Desktop());
-    tabs_->addTab(entry_, QStringLiteral("Запись"));
+    // The entry's fields and photos are taller than a small window: they
+    // scroll rather than squeeze or fall off its foot.
+    auto* entryScroll = new QScrollArea(tabs_);
+    entryScroll->setObjectName(QStringLiteral("entryScroll"));
+    entryScroll->setAccessibleName(QStringLiteral("Запись"));
+    entryScroll->setWidgetResizable(true);
+    entryScroll->setFrameShape(QFrame::NoFrame);
+    entryScroll->setWidget(entry_);
+    tabs_->addTab(entryScroll, QStringLiteral("Запись"));
     chart_ = new CardChart(tabs_);
     tabs_->addTab(chart_, QStringLiteral("Карты"));
     connect(tabs_, &QTabWidget::currentChanged, this, [this] { CountCardsIfShown(); });
