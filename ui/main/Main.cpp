@@ -82,6 +82,7 @@ QString Tmainw::SpreadCaption(int code) const {
 }
 
 void Tmainw::CenterOnScreen() {
+    FitScreen();
     adjustSize();
     const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!where) return;

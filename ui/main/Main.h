@@ -21,6 +21,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QTimer;
 
 namespace ovlanta {
@@ -171,11 +172,20 @@ class Tmainw : public QMainWindow, public ReadingTable {
     void ShowWhatIsNext();
 
     void WatchScreen(QScreen* screen);
+    // On a screen too short for the table the client area scrolls inside a
+    // window as tall as the screen leaves room for; elsewhere the client is
+    // the window's own, as it always was.
+    void FitScreen();
+    // The height the window manager's frame adds, or a guess before it framed the window.
+    int FrameHeight() const;
+    // Keeps the control the keyboard went to in view while the client scrolls.
+    void ShowFocused(QWidget* now);
 
     DesktopServices& desktop_;
     std::unique_ptr<WindowCardView> view_;
     qreal shownRatio_ = 1.0;
-    QMetaObject::Connection screenDpi_[2];
+    QMetaObject::Connection screenDpi_[3];
+    QScrollArea* clientScroll_ = nullptr;
     std::unique_ptr<Spread> spread_;
     TwAbout* wAbout_ = nullptr;
     ReadingKeeper* keeper_ = nullptr;

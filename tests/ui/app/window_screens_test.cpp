@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -60,6 +61,26 @@ QString OffScreen(QWidget* window) {
     return off.join(QStringLiteral("; "));
 }
 
+// True when no ancestor clips any of control: a scroll area shows it whole.
+bool WhollyInView(QWidget* control) {
+    QRect rect = control->rect();
+    for (QWidget* w = control; w->parentWidget(); w = w->parentWidget()) {
+        rect.translate(w->pos());
+        if (!w->parentWidget()->rect().contains(rect)) return false;
+    }
+    return true;
+}
+
+// Moves the main window to `to` on the screen named `screen`, and waits
+// until it has taken the size that screen leaves it.
+void MoveWindow(Tmainw& w, QPoint to, const QString& screen) {
+    w.move(to);
+    QTRY_COMPARE(w.screen()->name(), screen);
+    // The window system's news of the move, and the fit the new screen asks.
+    QCoreApplication::processEvents();
+    QTRY_COMPARE(w.size(), w.minimumSize());
+}
+
 }  // namespace
 
 class WindowScreensTest : public ProgramTest {
@@ -77,6 +98,7 @@ class WindowScreensTest : public ProgramTest {
     void everyWindowKeepsItsOwnPlaceForTheNextRun();
     void placeOnAnUnpluggedMonitorIsNotUsed();
     void helpViewerIsToldThePlaceOfItsWindow();
+    void mainWindowScrollsOnlyWhereTheScreenIsTooShort();
 
   protected:
     void Prepare() override;
@@ -208,8 +230,7 @@ void WindowScreensTest::everyWindowOpensOverTheMainWindowOnItsScreen() {
     // The main window dragged onto the monitor, a little off its middle.
     QRect frame = w.frameGeometry();
     frame.moveCenter(ScreenNamed(kMonitor.name)->availableGeometry().center() + QPoint(-60, 20));
-    w.move(frame.topLeft());
-    QTRY_COMPARE(w.screen()->name(), kMonitor.name);
+    MoveWindow(w, frame.topLeft(), kMonitor.name);
     QString screen;
     QPoint offset(1000, 1000);
     Visit(window, [&](QWidget* shown) {
@@ -291,6 +312,34 @@ void WindowScreensTest::helpViewerIsToldThePlaceOfItsWindow() {
     QVERIFY(over >= 0 && over + 1 < arguments.size());
     // The main window's, though asked from a control inside it.
     QCOMPARE(PlaceFromArgument(arguments.at(over + 1)), std::optional(PlaceOf(w)));
+}
+
+void WindowScreensTest::mainWindowScrollsOnlyWhereTheScreenIsTooShort() {
+    Tmainw& w = program_->W();
+    QCOMPARE(w.screen()->name(), kLaptop.name);
+    const QRect laptop = w.screen()->availableGeometry();
+    QVERIFY2(laptop.contains(w.frameGeometry()),
+             qPrintable(Describe(w.frameGeometry()) + QStringLiteral(" on ") + Describe(laptop)));
+    // The table keeps its size and places; the keyboard brings each control
+    // it reaches into view, wholly on the screen.
+    QCOMPARE(w.Client->size(), QSize(Tmainw::kClientWidth, Tmainw::kClientHeight));
+    QCOMPARE(w.BtnStop->geometry(), QRect(416, 447, 75, 136));
+    for (QWidget* control : {static_cast<QWidget*>(w.BtnStart), static_cast<QWidget*>(w.MText),
+                             static_cast<QWidget*>(w.BtnStop), static_cast<QWidget*>(w.BtnStart)}) {
+        if (!control->isEnabled()) continue;
+        control->setFocus();
+        QTRY_VERIFY2(WhollyInView(control), qPrintable(control->objectName()));
+        const QRect shown(control->mapToGlobal(QPoint()), control->size());
+        QVERIFY2(laptop.contains(shown), qPrintable(control->objectName()));
+    }
+
+    // Where the table fits, the window is the table and its menu, as ever.
+    QRect frame = w.frameGeometry();
+    frame.moveCenter(ScreenNamed(kMonitor.name)->availableGeometry().center());
+    MoveWindow(w, frame.topLeft(), kMonitor.name);
+    QCOMPARE(w.centralWidget(), w.Client);
+    QCOMPARE(w.size(), QSize(Tmainw::kClientWidth, Tmainw::kClientHeight + w.menuBar()->height()));
+    QVERIFY(WhollyInView(w.BtnStart));
 }
 
 QTEST_MAIN(WindowScreensTest)
