@@ -70,11 +70,18 @@ void BackupBytes::CutAtNul(char* start, std::size_t n) {
 }
 
 std::int64_t CountBackupEntries(BackupBytes& bytes) {
+    // The root also lists the notes on the cards; their objects sit as deep
+    // as the entries, so only the list named "entries" counts. Its name is
+    // the last string in the root before it (names spelt with escapes are
+    // not matched: the progress then goes without a total).
+    constexpr std::string_view kEntries = "entries";
     bytes.LimitValues(false);
     std::int64_t count = 0;
     int depth = 0;
     bool inString = false;
     bool escaped = false;
+    std::string name;  // the root's last string, as far as it may match
+    bool inEntries = false;
     for (int c = bytes.sbumpc(); c != std::char_traits<char>::eof(); c = bytes.sbumpc()) {
         if (inString) {
             if (escaped)
@@ -83,11 +90,15 @@ std::int64_t CountBackupEntries(BackupBytes& bytes) {
                 escaped = true;
             else if (c == '"')
                 inString = false;
+            if (inString && depth == 1 && name.size() <= kEntries.size())
+                name += static_cast<char>(c);
         } else if (c == '"') {
             inString = true;
+            if (depth == 1) name.clear();
         } else if (c == '{' || c == '[') {
-            // An object inside the list inside the root: an entry.
-            if (c == '{' && depth == 2) ++count;
+            if (depth == 1) inEntries = c == '[' && name == kEntries;
+            // An object inside the list of entries: an entry.
+            if (c == '{' && depth == 2 && inEntries) ++count;
             ++depth;
         } else if (c == '}' || c == ']') {
             --depth;
