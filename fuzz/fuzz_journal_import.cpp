@@ -74,7 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     Result<std::vector<Entry>> parsed = ParseBackup(text);
     if (!parsed) {
-        if (parsed.failure().kind != Fault::BadBackup) Fail("refused with another fault");
+        // A backup of a later version is refused as such, not as damaged.
+        const Fault kind = parsed.failure().kind;
+        if (kind != Fault::BadBackup && kind != Fault::NewerBackup)
+            Fail("refused with another fault");
         if (parsed.failure().detail.empty()) Fail("refused without a reason");
     } else {
         CheckEntries(*parsed);
@@ -93,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Result<std::int64_t> added = store.ImportBackup(file);
     if (!parsed) {
         if (added) Fail("a backup the reader refused was imported");
-        if (added.failure().kind != Fault::BadBackup ||
+        if (added.failure().kind != parsed.failure().kind ||
             added.failure().detail != parsed.failure().detail)
             Fail("the file was refused otherwise than the bytes");
         if (store.Count({}).value() != *count) Fail("a refused backup changed the journal");
