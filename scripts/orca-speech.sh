@@ -109,19 +109,22 @@ window_named() {
   done
   echo "$found"
 }
-# Clicks the program's showing push button of that accessible name with the
-# mouse, where AT-SPI says it is on the screen.
-click_button() {
-  local at
-  at=$(/usr/bin/python3 - "$1" <<'PY'
+# Where AT-SPI says the program's showing control of that accessible name
+# (and role, a pyatspi ROLE_ name, when given) is on the screen: "x y" at
+# its middle, or at 40,40 into it with --corner.
+where_is() {
+  local corner=""
+  [ "$1" = "--corner" ] && { corner=1; shift; }
+  /usr/bin/python3 - "$1" "${2:-}" "$corner" <<'PY'
 import sys
 import pyatspi
+name, role, corner = sys.argv[1], sys.argv[2], sys.argv[3]
 def find(node, depth=0):
     if node is None or depth > 40:
         return None
     try:
-        if (node.name == sys.argv[1] and node.getRole() == pyatspi.ROLE_PUSH_BUTTON
-                and node.getState().contains(pyatspi.STATE_SHOWING)):
+        if (node.name == name and node.getState().contains(pyatspi.STATE_SHOWING)
+                and (not role or node.getRole() == getattr(pyatspi, role))):
             return node
         for child in node:
             hit = find(child, depth + 1)
@@ -132,13 +135,21 @@ def find(node, depth=0):
     return None
 for app in pyatspi.Registry.getDesktop(0):
     if app is not None and app.name and "ovlanta" in app.name.lower():
-        button = find(app)
-        if button is not None:
-            box = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            print(box.x + box.width // 2, box.y + box.height // 2)
+        hit = find(app)
+        if hit is not None:
+            box = hit.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            if corner:
+                print(box.x + 40, box.y + 40)
+            else:
+                print(box.x + box.width // 2, box.y + box.height // 2)
             break
 PY
-)
+}
+# Clicks the program's showing push button of that accessible name with the
+# mouse.
+click_button() {
+  local at
+  at=$(where_is "$1" ROLE_PUSH_BUTTON)
   [ -n "$at" ] || { echo "orca-speech: no button «$1» on the screen" >&2; return 1; }
   xdotool mousemove $at click 1
 }
@@ -198,30 +209,7 @@ if [ -n "$ORCA_SPEECH_JOURNAL" ]; then
   # Into the list: the window opens with the search field; Tab goes on to
   # the filters, so the list is reached with Shift+Tab from the buttons.
   mark quiet -
-  list_at=$(/usr/bin/python3 - <<'PY'
-import pyatspi
-def find(node, depth=0):
-    if node is None or depth > 40:
-        return None
-    try:
-        if node.name == "Записи дневника, новые сверху":
-            return node
-        for child in node:
-            hit = find(child, depth + 1)
-            if hit is not None:
-                return hit
-    except Exception:
-        pass
-    return None
-for app in pyatspi.Registry.getDesktop(0):
-    if app is not None and app.name and "ovlanta" in app.name.lower():
-        table = find(app)
-        if table is not None:
-            box = table.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            print(box.x + 40, box.y + 40)
-            break
-PY
-)
+  list_at=$(where_is --corner "Записи дневника, новые сверху")
   [ -n "$list_at" ] && xdotool mousemove $list_at click 1 || echo "orca-speech: no journal list" >&2
   sleep 3
   mark show "Down in the journal list"

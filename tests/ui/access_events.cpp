@@ -12,7 +12,11 @@ std::vector<SeenEvent>* g_events = nullptr;
 void RecordEvent(QAccessibleEvent* event) {
     if (!g_events) return;
     QObject* object = event->object();
-    SeenEvent seen{object, object ? object->objectName() : QStringLiteral("?"), event->type(), {}};
+    SeenEvent seen{object,
+                   object ? object->objectName() : QStringLiteral("?"),
+                   event->type(),
+                   {},
+                   event->child()};
     QAccessibleInterface* iface = event->accessibleInterface();
     switch (event->type()) {
         case QAccessible::TextInserted:

@@ -18,6 +18,7 @@ struct SeenEvent {
     // or was renamed (an item of a view, where the event names one); the
     // new description.
     QString text;
+    int child = -1;  // the item of a view the event is on, or -1
 };
 
 // Records the events from construction until destroyed; one at a time.

@@ -92,8 +92,8 @@ QVariant JournalListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::UserRole) return QVariant::fromValue<qlonglong>(e.id);
     if (role == Qt::AccessibleDescriptionRole) return e.id == newsId_ ? news_ : QString();
     if (role == Qt::AccessibleTextRole) {
-        // A screen reader says the current cell as the user moves up and
-        // down: each cell says its whole row, the one the user is on.
+        // A screen reader hears the list row by row (RowTable): the row's
+        // text whole, said once.
         QStringList row;
         for (int column = 0; column < columnCount(); ++column) {
             const QString text = data(index.siblingAtColumn(column), Qt::DisplayRole).toString();

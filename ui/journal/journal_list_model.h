@@ -27,7 +27,7 @@ class JournalListModel : public QAbstractTableModel {
     // Loads rows until row is among them (or the list ends).
     void FetchUpTo(std::int64_t row);
     // News of a command for a screen reader, on the row of entry id (its
-    // cells' description) until the list is set again or the row is left.
+    // description) until the list is set again or the row is left.
     void SetNews(std::int64_t id, const QString& news);
     // The row of the entry shows it as it now is.
     void UpdateRow(const journal::Entry& entry);

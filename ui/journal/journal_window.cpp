@@ -1,6 +1,5 @@
 #include "ui/journal/journal_window.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -16,7 +15,6 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTextDocument>
 #include <QTimeZone>
 #include <QVBoxLayout>
@@ -36,6 +34,7 @@
 #include "ui/kit/announcer.h"
 #include "ui/kit/date_field.h"
 #include "ui/kit/desktop_services.h"
+#include "ui/kit/row_table.h"
 #include "ui/kit/window_keys.h"
 #include "ui/kit/window_place.h"
 #include "ui/kit/zoom_keys.h"
@@ -70,11 +69,10 @@ JournalWindow::JournalWindow(JournalMenu* menu)
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     model_ = new JournalListModel(this);
-    list_ = new QTableView(left);
+    list_ = new RowTable(left);
     list_->setObjectName(QStringLiteral("entries"));
     list_->setAccessibleName(QStringLiteral("Записи дневника, новые сверху"));
     list_->setModel(model_);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->verticalHeader()->hide();
@@ -414,16 +412,9 @@ void JournalWindow::Tell(const QString& news) {
         return;
     }
     // In the list a screen reader is on the current row, not on the list:
-    // the news goes on that row's cell.
+    // the news goes on that row.
     model_->SetNews(current.data(Qt::UserRole).toLongLong(), news);
-    if (!QAccessible::isActive()) return;
-    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list_);
-    if (!table || !table->tableInterface()) return;
-    if (QAccessibleInterface* cell =
-            table->tableInterface()->cellAt(current.row(), current.column())) {
-        QAccessibleEvent changed(cell, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&changed);
-    }
+    list_->TellDescriptionChanged(current.row());
 }
 
 void JournalWindow::Purge() {

@@ -20,7 +20,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QTableView;
 class QVBoxLayout;
 
 namespace ovlanta {
@@ -31,6 +30,7 @@ class CardChart;
 class JournalEntryView;
 class JournalListModel;
 class JournalMenu;
+class RowTable;
 class StatsWindow;
 
 class JournalWindow : public QWidget {
@@ -94,7 +94,7 @@ class JournalWindow : public QWidget {
     JournalMenu* menu_;
     std::shared_ptr<journal::Store> store_;
     JournalListModel* model_ = nullptr;
-    QTableView* list_ = nullptr;
+    RowTable* list_ = nullptr;
     QLineEdit* search_ = nullptr;
     QComboBox* type_ = nullptr;
     QComboBox* card_ = nullptr;

@@ -111,8 +111,6 @@ StatsWindow::StatsWindow(JournalMenu* menu, QWidget* parent)
     calendar_ = new QCalendarWidget(this);
     calendar_->setObjectName(QStringLiteral("statsCalendar"));
     calendar_->setAccessibleName(QStringLiteral("Календарь записей"));
-    calendar_->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
-    calendar_->setFirstDayOfWeek(Qt::Monday);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     layout->addWidget(
         Buddy(QStringLiteral("Ка&лендарь (Enter — записи дня в дневнике):"), calendar_, this));
@@ -256,8 +254,7 @@ void StatsWindow::ShowMonth() {
         calendar_->setDateTextFormat(QDate(year, month, day), marked);
         listed << QStringLiteral("%1 — %2").arg(day).arg(dayCounts_[i]);
     }
-    const QString monthName =
-        QLocale(QLocale::Russian).standaloneMonthName(month, QLocale::LongFormat);
+    const QString monthName = calendar_->locale().standaloneMonthName(month, QLocale::LongFormat);
     const QString title =
         monthName.left(1).toUpper() + monthName.mid(1) + QLatin1Char(' ') + QString::number(year);
     days_->setText(listed.isEmpty() ? QStringLiteral("%1: записей нет.").arg(title)

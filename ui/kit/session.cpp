@@ -26,6 +26,9 @@ void AvoidSessionBusAutolaunch() {
 }
 
 bool InstallQtRussian() {
+    // Before the first window: a widget takes the default locale as it is
+    // made, and the desktop's may be any.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     static bool installed = false;
     if (installed) return true;
     auto* translator = new QTranslator(QCoreApplication::instance());

@@ -11,8 +11,11 @@ namespace ovlanta {
 void AvoidSessionBusAutolaunch();
 
 // Qt's own words (context menus, file, print and colour dialogs, standard
-// buttons) in Russian like the rest of the program; once per run. False when
-// Qt's Russian translations are not installed: those words stay English.
+// buttons) in Russian like the rest of the program, and its calendars' month
+// and day names with the week from Monday, whatever the desktop's language;
+// once per run, before the first window. False when Qt's Russian
+// translations are not installed: those words stay English (the calendars
+// do not need them).
 bool InstallQtRussian();
 
 }  // namespace ovlanta

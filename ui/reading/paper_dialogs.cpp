@@ -1,12 +1,16 @@
 #include "ui/reading/paper_dialogs.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QStyle>
 #include <QTextDocument>
 #include <QToolButton>
 #include <array>
@@ -73,6 +77,31 @@ void OpenToTheKeyboard(QPrintPreviewDialog& preview) {
     }
 }
 
+// «Печать…» and «Закрыть» under the page, where a narrow window's toolbar
+// cannot put them out of sight behind its » menu.
+void AddButtonRow(QPrintPreviewDialog& preview) {
+    auto* layout = qobject_cast<QBoxLayout*>(preview.layout());
+    QToolButton* print = PreviewButton(preview, "Print");
+    if (!layout || !print) return;
+    auto* row = new QDialogButtonBox(&preview);
+    row->setObjectName(QStringLiteral("previewButtons"));
+    const int margin = preview.style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    row->setContentsMargins(margin, 0, margin, margin);
+    QPushButton* printButton =
+        row->addButton(QStringLiteral("&Печать…"), QDialogButtonBox::ActionRole);
+    printButton->setObjectName(QStringLiteral("previewPrint"));
+    QPushButton* close = row->addButton(QStringLiteral("&Закрыть"), QDialogButtonBox::RejectRole);
+    close->setObjectName(QStringLiteral("previewClose"));
+    // Enter belongs to the page number field, not to a default button.
+    for (QPushButton* button : {printButton, close}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    QObject::connect(printButton, &QPushButton::clicked, print->defaultAction(), &QAction::trigger);
+    QObject::connect(close, &QPushButton::clicked, &preview, &QDialog::reject);
+    layout->addWidget(row);
+}
+
 }  // namespace
 
 void PrintWithPreview(const QTextDocument& doc, QWidget* parent) {
@@ -84,6 +113,7 @@ void PrintWithPreview(const QTextDocument& doc, QWidget* parent) {
     KeepWindowPlace(&preview, QStringLiteral("printPreview"));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&doc](QPrinter* target) { PrintDocument(doc, target); });
+    AddButtonRow(preview);
     OpenToTheKeyboard(preview);
     preview.exec();
 }

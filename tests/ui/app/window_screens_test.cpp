@@ -1,6 +1,7 @@
 // Every window the program opens, on a desktop of two screens scaled to
 // 125 %: a 1366 x 768 laptop (1093 x 614 once scaled) and a monitor to its
-// right. Each window fits on the laptop with its buttons; each opens over
+// right. Each window fits on the laptop with its buttons, the print
+// preview showing its print and close buttons; each opens over
 // the main window on the main window's screen; each keeps the place the
 // user gave it for the next run, unless that place is on no screen any more.
 #include <QAbstractButton>
@@ -79,6 +80,24 @@ void MoveWindow(Tmainw& w, QPoint to, const QString& screen) {
     // The window system's news of the move, and the fit the new screen asks.
     QCoreApplication::processEvents();
     QTRY_COMPARE(w.size(), w.minimumSize());
+}
+
+// Buttons a window shows whatever its width, by the start of their words:
+// what a user cannot do without, kept out of a narrow toolbar's » menu.
+const std::map<QString, QStringList> kAlwaysShown{
+    {QStringLiteral("print preview"), {QStringLiteral("Печать"), QStringLiteral("Закрыть")}}};
+
+// Which of words no button window shows starts with.
+QStringList NotShown(QWidget* window, const QStringList& words) {
+    QStringList missing;
+    for (const QString& word : words) {
+        bool shown = false;
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+            shown = shown || (button->isVisibleTo(window) &&
+                              button->text().remove(QLatin1Char('&')).startsWith(word));
+        if (!shown) missing << word;
+    }
+    return missing;
 }
 
 }  // namespace
@@ -212,12 +231,22 @@ void WindowScreensTest::everyWindowFitsTheLaptopWithItsButtons() {
     QFETCH(QString, window);
     QString off = QStringLiteral("not opened");
     QString screen;
+    QStringList notShown;
     Visit(window, [&](QWidget* shown) {
         off = OffScreen(shown);
         screen = shown->screen()->name();
+        const auto needed = kAlwaysShown.find(window);
+        if (needed == kAlwaysShown.end()) return;
+        // As narrow as the user can make it.
+        shown->resize(shown->minimumSizeHint().expandedTo(shown->minimumSize()).width(),
+                      shown->height());
+        QTRY_COMPARE(shown->width(),
+                     shown->minimumSizeHint().expandedTo(shown->minimumSize()).width());
+        notShown = NotShown(shown, needed->second);
     });
     QCOMPARE(screen, kLaptop.name);
     QVERIFY2(off.isEmpty(), qPrintable(off));
+    QVERIFY2(notShown.isEmpty(), qPrintable(notShown.join(QStringLiteral(", "))));
 }
 
 void WindowScreensTest::everyWindowOpensOverTheMainWindowOnItsScreen_data() {

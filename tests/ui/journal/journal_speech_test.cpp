@@ -82,6 +82,20 @@ QString NameOf(int card) {
     return QString::fromUtf8(CardName(card).data());
 }
 
+// What a screen reader says as the focus comes to child of view: the item;
+// on a table's cell, every cell of its row, as Orca reads a table's rows.
+QString HeardOn(QWidget* view, int child) {
+    QAccessibleInterface* item = QAccessible::queryAccessibleInterface(view)->child(child);
+    if (!item) return {};
+    QAccessibleTableCellInterface* cell = item->tableCellInterface();
+    if (!cell) return item->text(QAccessible::Name);
+    QAccessibleTableInterface* table = cell->table()->tableInterface();
+    QStringList said;
+    for (int column = 0; column < table->columnCount(); ++column)
+        said << table->cellAt(cell->rowIndex(), column)->text(QAccessible::Name);
+    return said.join(QStringLiteral(" | "));
+}
+
 // The news where the keyboard is (in the list, on its current row, as a
 // screen reader is there), and whether a screen reader was told of it as it
 // changed.
@@ -187,25 +201,34 @@ void JournalSpeechTest::theRowMovedToIsSpokenWhole() {
     EventCapture capture;
     QVERIFY2(capture.Listening(), "the platform has no accessibility at all");
     // The focus moves over the rows: each is spoken with its date, type,
-    // question and cards, whichever cell the focus is on.
+    // question and cards, whichever cell the focus is on, and once only.
+    struct Move {
+        QString spoken;  // the name of what has the focus
+        QString heard;   // what a screen reader reads out for it
+    };
     const auto spokenOnMove = [&](Qt::Key key) {
         capture.events.clear();
         QTest::keyClick(list, key);
-        QString spoken;
+        Move move;
         for (const SeenEvent& e : capture.events)
-            if (e.object == list && e.type == QAccessible::Focus) spoken = e.text;
-        return spoken;
+            if (e.object == list && e.type == QAccessible::Focus)
+                move = {e.text, HeardOn(list, e.child)};
+        return move;
     };
-    QString spoken = spokenOnMove(Qt::Key_Down);
+    Move move = spokenOnMove(Qt::Key_Down);
+    QString spoken = move.spoken;
     QVERIFY2(spoken.contains(QStringLiteral("Про работу")), qPrintable(spoken));
     QVERIFY2(spoken.contains(NameOf(16)), qPrintable(spoken));
     QVERIFY2(spoken.contains(Cell(j, 1, 0)), qPrintable(spoken));  // the date
     QVERIFY2(spoken.contains(Cell(j, 1, 1)), qPrintable(spoken));  // the type
+    QVERIFY2(move.heard.count(QStringLiteral("Про работу")) == 1, qPrintable(move.heard));
     list->setCurrentIndex(list->model()->index(1, 3));
-    spoken = spokenOnMove(Qt::Key_Up);
+    move = spokenOnMove(Qt::Key_Up);
+    spoken = move.spoken;
     QVERIFY2(spoken.contains(QStringLiteral("Про дом")), qPrintable(spoken));
     QVERIFY2(spoken.contains(NameOf(1) + QStringLiteral(", ") + NameOf(3)), qPrintable(spoken));
     QVERIFY2(spoken.contains(Cell(j, 0, 0)), qPrintable(spoken));
+    QVERIFY2(move.heard.count(QStringLiteral("Про дом")) == 1, qPrintable(move.heard));
 }
 
 void JournalSpeechTest::theChartNamesItsCards() {
