@@ -266,6 +266,9 @@ Result<Store::Listing> Store::List(const Filter& filter, int firstRows, std::int
                                            " ORDER BY e.created DESC, e.id DESC");
             plain.Bind(walk);
             const bool wordsOnly = OnlyWords(filter);
+            // An open entry the search does not find is not looked for to
+            // the journal's end.
+            const bool seek = find != 0 && std::binary_search(matched.begin(), matched.end(), find);
             std::int64_t row = 0;
             while ((rc = walk.step()) == SQLITE_ROW) {
                 const std::int64_t id = walk.integer(0);
@@ -275,7 +278,7 @@ Result<Store::Listing> Store::List(const Filter& filter, int firstRows, std::int
                 ++row;
                 // Past the first screen and the open entry, only the total
                 // is wanted, and the index gives it when nothing else filters.
-                if (wordsOnly && row >= firstRows && (find == 0 || listing.rowOfFind >= 0)) break;
+                if (wordsOnly && row >= firstRows && (!seek || listing.rowOfFind >= 0)) break;
             }
             if (rc != SQLITE_ROW && rc != SQLITE_DONE) return impl_->Fail(rc);
             if (rc == SQLITE_DONE) {

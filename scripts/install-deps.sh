@@ -9,7 +9,7 @@ PACKAGES=(
   libjpeg62-turbo-dev libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth x11-apps x11-utils imagemagick xdotool libx11-dev libxdamage-dev
+  xvfb xauth x11-apps x11-utils imagemagick xdotool libx11-dev libxdamage-dev libxtst-dev
   fonts-dejavu-core fonts-liberation
   fp-utils appstream desktop-file-utils dpkg-dev file
   libchm-dev lintian clang-format-14 qt6-base-private-dev libglib2.0-dev

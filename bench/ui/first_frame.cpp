@@ -1,6 +1,9 @@
 // Start-up timer for scripts/bench-ui.sh: measures the milliseconds from a
 // program's start until its window is mapped and until its first complete
-// frame, and the CPU time the program had used by then.
+// frame, and the CPU time the program had used by then. With --key it times
+// a window the program opens on a key instead (scripts/bench-journal.sh): from
+// the key, sent to the program's window as a user's would be, to the new
+// window's first complete frame.
 //
 // The first complete frame is the moment the program's own drawing has
 // covered every pixel of its window at least once. DAMAGE reports each
@@ -16,10 +19,16 @@
 // and starts this helper right after, passing the program's pid and the
 // wall-clock time of its start:
 //   usage: ovlanta_first_frame PID START_MICROSECONDS_SINCE_EPOCH
-//   prints "MAP_MS FRAME_MS CPU_MS"; exit status 1 when the program ends
-//   first or shows no complete frame within a minute.
+//          ovlanta_first_frame --key KEYS PID
+//   KEYS as "ctrl+j": the keys held down in turn, then let go in reverse,
+//   through XTest (the server takes them as from the keyboard), after the
+//   program's mapped window has been given the input focus.
+//   prints "MAP_MS FRAME_MS CPU_MS" (with --key, counted from the key);
+//   exit status 1 when the program ends first or shows no complete frame
+//   within a minute.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <dirent.h>
 #include <poll.h>
@@ -30,6 +39,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -119,13 +130,39 @@ class Cover {
 
 }  // namespace
 
+// Presses the keys of "ctrl+j" in turn and lets them go in reverse; false
+// when a name is no key of this keyboard or the server has no XTest.
+bool SendKeys(Display* dpy, const std::string& keys) {
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(dpy, &event, &error, &major, &minor)) return false;
+    std::vector<KeyCode> codes;
+    std::stringstream names(keys);
+    for (std::string name; std::getline(names, name, '+');) {
+        if (name == "ctrl") name = "Control_L";
+        if (name == "shift") name = "Shift_L";
+        if (name == "alt") name = "Alt_L";
+        const KeySym sym = XStringToKeysym(name.c_str());
+        const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(dpy, sym);
+        if (code == 0) return false;
+        codes.push_back(code);
+    }
+    for (const KeyCode code : codes) XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+        XTestFakeKeyEvent(dpy, *code, False, CurrentTime);
+    XFlush(dpy);
+    return true;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s PID START_MICROSECONDS\n", argv[0]);
+    const bool byKey = argc == 4 && std::string(argv[1]) == "--key";
+    if (argc != 3 && !byKey) {
+        std::fprintf(stderr, "usage: %s PID START_MICROSECONDS\n       %s --key KEYS PID\n",
+                     argv[0], argv[0]);
         return 2;
     }
-    const long pid = std::strtol(argv[1], nullptr, 10);
-    const Clock::time_point start{std::chrono::microseconds(std::strtoll(argv[2], nullptr, 10))};
+    const long pid = std::strtol(argv[byKey ? 3 : 1], nullptr, 10);
+    Clock::time_point start{
+        std::chrono::microseconds(byKey ? 0 : std::strtoll(argv[2], nullptr, 10))};
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) {
         std::fprintf(stderr, "first_frame: cannot open the X display\n");
@@ -146,6 +183,9 @@ int main(int argc, char** argv) {
     const auto track = [&](Window w) {
         if (!damages.count(w)) damages[w] = XDamageCreate(dpy, w, XDamageReportRawRectangles);
     };
+    // With --key: the program's windows mapped before the key, which the
+    // timer does not wait for; the first of them takes the key.
+    std::set<Window> shownBefore;
     Window window = None;
     Clock::time_point mapped{};
     Cover cover;
@@ -169,14 +209,33 @@ int main(int argc, char** argv) {
                 XWindowAttributes attributes{};
                 if (XGetWindowAttributes(dpy, children[i], &attributes) &&
                     attributes.map_state != IsUnmapped) {
-                    std::fprintf(stderr, "first_frame: the window was mapped before the timer\n");
-                    return 1;
+                    if (!byKey) {
+                        std::fprintf(stderr,
+                                     "first_frame: the window was mapped before the timer\n");
+                        return 1;
+                    }
+                    shownBefore.insert(children[i]);
                 }
                 track(children[i]);
             }
             if (children) XFree(children);
         }
         XSync(dpy, False);
+    }
+    long long cpuBefore = 0;
+    if (byKey) {
+        if (shownBefore.empty()) {
+            std::fprintf(stderr, "first_frame: process %ld shows no window to take the key\n", pid);
+            return 1;
+        }
+        XSetInputFocus(dpy, *shownBefore.begin(), RevertToParent, CurrentTime);
+        XSync(dpy, False);
+        cpuBefore = CpuNs(pid);
+        start = Clock::now();
+        if (!SendKeys(dpy, argv[2])) {
+            std::fprintf(stderr, "first_frame: cannot send the keys %s\n", argv[2]);
+            return 2;
+        }
     }
 
     // OVLANTA_FIRST_FRAME_TRACE=1 lists the rectangles, to see how a program paints.
@@ -199,6 +258,7 @@ int main(int argc, char** argv) {
             track(event.xcreatewindow.window);
             XSync(dpy, False);
         } else if (event.type == MapNotify && window == None &&
+                   !shownBefore.count(event.xmap.window) &&
                    WindowPid(dpy, event.xmap.window) == pid) {
             if (!damages.count(event.xmap.window)) {
                 std::fprintf(stderr, "first_frame: the window was made before the timer\n");
@@ -219,7 +279,7 @@ int main(int argc, char** argv) {
                              damage.area.x, damage.area.y);
             if (cover.Complete()) {
                 const auto frame = Clock::now();
-                const long long cpu = CpuNs(pid);
+                const long long cpu = CpuNs(pid) - cpuBefore;
                 std::printf("%ld %ld %lld\n", Ms(start, mapped), Ms(start, frame),
                             (cpu + 500000) / 1000000);
                 return 0;

@@ -1,20 +1,36 @@
-// The journal window on a journal of 10,000 entries of 22 cards (or as many
-// as asked), on the real main window (offscreen unless a platform is set):
-// the time from «Дневник…» until the list is painted, each key of a search
-// until the list answers and is painted, and the resident memory the window
-// adds. Before that it checks that start-up left the journal alone: no SQLite
-// allocation and no open journal file. Prints wall and CPU time; run it on an
-// idle machine for figures worth comparing.
-//   usage: ovlanta_journal_window_bench [runs [entries]]
+// The journal window on a big journal (100,000 entries of 22 cards and 1,000
+// photos unless told otherwise), on the real main window (offscreen unless a
+// platform is set). Prints, in wall and CPU time:
+//  - «Дневник…» until the list is painted, in this process (the first open
+//    here comes after the journal was read to make or check it; the open as
+//    a user meets it, in a new process on a real X server, is timed by
+//    scripts/bench-journal.sh);
+//  - each key of a search until the list answers and is painted;
+//  - «Статистика» for a year: the period «Год» chosen until the window is
+//    painted, and each month of that year turned to on its calendar;
+//  - a photo added to an entry as «Добавить фото…» adds it, until its small
+//    picture shows: the time apart from SQLite's file syncs, and the syncs;
+//  - the resident memory the window adds.
+// Before that it checks that start-up left the journal alone: no SQLite
+// allocation and no open journal file. Run it on an idle machine for figures
+// worth comparing.
+//   usage: ovlanta_journal_window_bench [runs [entries [photos]]]
+//   OVLANTA_BENCH_CACHE: a folder to keep the journal in between runs (it
+//   takes minutes to make); without it the journal is made in a temporary one.
 #include <sqlite3.h>
-#include <time.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,14 +39,18 @@
 #include <memory>
 #include <vector>
 
-#include "bench/journal_fill.h"
+#include "bench/timed_sync.h"
+#include "journal_cache.h"
 #include "process_figures.h"
 #include "tests/harness/window_harness.h"
 #include "tests/ui/journal_support.h"
 #include "tests/ui/test_deck.h"
+#include "ui/journal/journal_entry_view.h"
 #include "ui/journal/journal_list_model.h"
 #include "ui/journal/journal_menu.h"
 #include "ui/journal/journal_window.h"
+#include "ui/journal/photo_strip.h"
+#include "ui/journal/stats_window.h"
 
 using namespace ovlanta;
 using bench::CpuMs;
@@ -49,6 +69,7 @@ bool FileOpen(const QString& path) {
 struct Timing {
     double wall = 0;
     double cpu = 0;
+    double sync = 0;  // of the wall time, in SQLite's file syncs
 };
 
 // Runs what, then paints the window at once, as the next frame would.
@@ -56,37 +77,145 @@ template <typename F>
 Timing Timed(QWidget* window, F what) {
     QElapsedTimer wall;
     const double cpu = CpuMs();
+    const double sync = journal::bench::SyncMs();
     wall.start();
     what();
     if (window) window->repaint();
-    return {static_cast<double>(wall.nsecsElapsed()) / 1e6, CpuMs() - cpu};
+    return {static_cast<double>(wall.nsecsElapsed()) / 1e6, CpuMs() - cpu,
+            journal::bench::SyncMs() - sync};
 }
 
-void Report(const char* what, std::vector<Timing> t, double target) {
+Timing Median(std::vector<Timing> t) {
     std::sort(t.begin(), t.end(), [](const Timing& a, const Timing& b) { return a.wall < b.wall; });
-    const Timing& median = t[t.size() / 2];
-    std::printf("%-34s median %7.1f ms wall %7.1f ms CPU, worst %7.1f ms wall (target %.0f ms)\n",
-                what, median.wall, median.cpu, t.back().wall, target);
+    return t[t.size() / 2];
+}
+
+double Worst(const std::vector<Timing>& t) {
+    double worst = 0;
+    for (const Timing& one : t) worst = std::max(worst, one.wall);
+    return worst;
+}
+
+void Report(const char* what, const std::vector<Timing>& t, double target) {
+    const Timing median = Median(t);
+    std::printf("%-40s median %7.1f ms wall %7.1f ms CPU, worst %7.1f ms wall (target %.0f ms)\n",
+                what, median.wall, median.cpu, Worst(t), target);
+}
+
+JournalWindow* Open(Tmainw& w) {
+    test::MenuItem(w, "NJournal")->trigger();
+    JournalWindow* j = w.findChild<JournalMenu*>()->Window();
+    if (!j || !QTest::qWaitForWindowExposed(j)) {
+        std::fprintf(stderr, "the journal window never showed\n");
+        std::exit(2);
+    }
+    QApplication::processEvents();
+    return j;
+}
+
+// «Статистика»: the period «Год» chosen (from «30 дней», runs times), then
+// each month of the year turned to on the calendar.
+void TimeStatistics(JournalWindow* j, int runs) {
+    j->findChild<QPushButton*>(QStringLiteral("statistics"))->click();
+    auto* stats = j->findChild<StatsWindow*>(QStringLiteral("statsWindow"));
+    if (!stats || !QTest::qWaitForWindowExposed(stats)) {
+        std::fprintf(stderr, "the statistics window never showed\n");
+        std::exit(2);
+    }
+    auto* period = stats->findChild<QComboBox*>(QStringLiteral("statsPeriod"));
+    auto* calendar = stats->findChild<QCalendarWidget*>(QStringLiteral("statsCalendar"));
+    const int year = period->findText(QStringLiteral("Год"));
+    const int month = period->findText(QStringLiteral("30 дней"));
+    std::vector<Timing> years;
+    for (int run = 0; run < runs; ++run) {
+        period->setCurrentIndex(month);
+        years.push_back(Timed(stats, [&] { period->setCurrentIndex(year); }));
+    }
+    std::vector<Timing> months;
+    const int shownYear = calendar->yearShown();
+    double all = 0;
+    for (int m = 1; m <= 12; ++m) {
+        months.push_back(Timed(stats, [&] { calendar->setCurrentPage(shownYear, m); }));
+        all += months.back().wall;
+    }
+    std::printf("statistics: %s\n",
+                qPrintable(stats->findChild<QLabel*>(QStringLiteral("statsTotal"))->text()));
+    Report("«Статистика», period «Год»", years, 50);
+    Report("«Статистика», a month of the calendar", months, 50);
+    std::printf("%-40s %7.1f ms wall for all 12 months of %d\n",
+                "«Статистика», the year's calendar", all, shownYear);
+    std::printf("%-40s %7.1f ms wall (target 50 ms)\n", "«Год» and one month, as first shown",
+                Median(years).wall + Median(months).wall);
+    stats->close();
+}
+
+// Each photo file added to the entry on view as «Добавить фото…» does, until
+// the strip shows it; then taken off again through the window's journal.
+void TimePhotoSaves(test::Program& program, JournalWindow* j, const QStringList& files, int runs) {
+    JournalMenu* menu = program.W().findChild<JournalMenu*>();
+    auto* view = j->findChild<JournalEntryView*>();
+    auto* strip = j->findChild<PhotoStrip*>(QStringLiteral("entryPhotos"));
+    std::shared_ptr<journal::Store> store = menu->Store(false);
+    if (!view || !view->Entry() || !strip || !store) std::exit(2);
+    const std::int64_t entry = view->Entry()->id;
+    for (const QString& path : files) {
+        std::vector<Timing> saves;
+        for (int run = 0; run < runs; ++run) {
+            const int before = strip->Count();
+            QSignalSpy finished(strip, &PhotoStrip::Finished);
+            saves.push_back(Timed(j, [&] {
+                strip->AddFile(path);
+                if (finished.count() == 0 && !finished.wait(60000))
+                    std::fprintf(stderr, "no end of adding within a minute\n");
+            }));
+            if (strip->Count() != before + 1) {
+                for (const test::SeenBox& box : program.TakeBoxes())
+                    std::fprintf(stderr, "%s\n%s\n", qPrintable(box.text),
+                                 qPrintable(box.informativeText));
+                std::fprintf(
+                    stderr, "the photo %s was not added to entry %lld (%d, then %d): %s\n",
+                    qPrintable(path), static_cast<long long>(entry), before, strip->Count(),
+                    qPrintable(strip->findChild<QLabel*>(QStringLiteral("photoStatus"))->text()));
+                std::exit(2);
+            }
+            auto kept = store->Photos(entry);
+            if (!kept || kept->empty() || !store->RemovePhoto(kept->back().id)) std::exit(2);
+            // The strip reads its entry's photos again only for another entry.
+            strip->Show(0);
+            strip->Show(entry);
+        }
+        const Timing median = Median(saves);
+        std::printf(
+            "photo %-34s median %7.1f ms without syncs + %6.1f ms syncs = %7.1f ms, worst "
+            "%7.1f ms (target 100 ms + syncs)\n",
+            qPrintable(QFileInfo(path).fileName() +
+                       QStringLiteral(" (%1 KB)").arg(QFileInfo(path).size() / 1024)),
+            median.wall - median.sync, median.sync, median.wall, Worst(saves));
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const int entries = argc > 2 ? std::max(1, std::atoi(argv[2])) : journal::bench::kEntries;
-
-    const QString folder = home.path() + QStringLiteral("/ovlanta");
-    const QString file = folder + QStringLiteral("/journal.sqlite");
-    QDir().mkpath(folder);
-    std::printf("making a journal of %d entries…\n", entries);
-    if (!journal::bench::FillJournal(file.toStdString(), entries)) {
-        std::fprintf(stderr, "could not make the journal at %s\n", qPrintable(file));
+    if (!journal::bench::TimeSyncs()) {
+        std::fprintf(stderr, "could not time SQLite's syncs\n");
         return 2;
     }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // in order with the messages on stderr
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int entries = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100000;
+    const int photos = argc > 3 ? std::max(0, std::atoi(argv[3])) : 1000;
+
+    QTemporaryDir temporary;
+    const QString folder = qEnvironmentVariableIsEmpty("OVLANTA_BENCH_CACHE")
+                               ? temporary.path()
+                               : qEnvironmentVariable("OVLANTA_BENCH_CACHE");
+    const bench::JournalCache cache = bench::MakeJournalCache(folder, entries, photos);
+    if (cache.dataHome.isEmpty()) return 2;
+    qputenv("XDG_DATA_HOME", cache.dataHome.toUtf8());
+    const QString file = cache.journal;
     const sqlite3_int64 heapBefore = sqlite3_memory_used();
 
     test::TempDeck deck;
@@ -137,8 +266,18 @@ int main(int argc, char** argv) {
         search->clear();
     }
     std::printf("start-up left the journal alone: %s\n", untouched ? "yes" : "NO");
+    std::printf("%-40s %7.1f ms wall %7.1f ms CPU (in this process, drawn %s)\n",
+                "«Дневник…» the first time", opens.front().wall, opens.front().cpu,
+                qPrintable(QGuiApplication::platformName()));
     Report("«Дневник…» until the list shows", opens, 150);
     Report("a key of a search until it shows", keys, 30);
-    std::printf("%-34s %7.1f MB (target under 30 MB)\n", "memory the window adds (RSS)", rssGrowth);
+    std::printf("%-40s %7.1f MB (target under 30 MB)\n", "memory the window adds (RSS)", rssGrowth);
+
+    {
+        test::Program program;
+        JournalWindow* j = Open(program.W());
+        TimeStatistics(j, runs);
+        TimePhotoSaves(program, j, cache.photos, runs);
+    }
     return untouched ? 0 : 1;
 }

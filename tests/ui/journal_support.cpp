@@ -229,4 +229,21 @@ bool PrintThroughPreview(const QString& pdf, const std::function<void()>& print)
     return previewed;
 }
 
+QByteArray WithOrientation(const QByteArray& jpeg, int orientation) {
+    QByteArray exif("Exif\0\0", 6);
+    exif += QByteArray("MM\0\x2A\0\0\0\x08", 8);        // big-endian TIFF, its directory at 8
+    exif += QByteArray("\0\x01", 2);                    // one field:
+    exif += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8);  // Orientation, one SHORT
+    exif += static_cast<char>(0);
+    exif += static_cast<char>(orientation);
+    exif += QByteArray(2, '\0');  // the value's padding
+    exif += QByteArray(4, '\0');  // no next directory
+    QByteArray segment("\xFF\xE1", 2);
+    const qsizetype length = exif.size() + 2;
+    segment += static_cast<char>(length >> 8);
+    segment += static_cast<char>(length & 0xFF);
+    // Right after the start-of-image marker, where cameras put it.
+    return jpeg.left(2) + segment + exif + jpeg.mid(2);
+}
+
 }  // namespace ovlanta::test

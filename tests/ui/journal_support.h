@@ -99,6 +99,10 @@ bool PrintThroughPreview(const QString& pdf, const std::function<void()>& print)
 void Type(QWidget* widget, const QString& text);
 
 QByteArray ReadBytes(const QString& path);
+// A JPEG file as a phone writes it: the picture as the sensor saw it, with
+// an Exif segment saying how to turn it upright (1 upright, 3 half a turn,
+// 6 a quarter turn clockwise, 8 anticlockwise).
+QByteArray WithOrientation(const QByteArray& jpeg, int orientation);
 // The text pdftotext finds in a PDF file.
 QString PdfText(const QString& path);
 

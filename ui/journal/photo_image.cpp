@@ -75,15 +75,16 @@ DecodedPhoto DecodePhoto(const QByteArray& bytes, QSize box) {
         out.error = QStringLiteral("это не снимок JPEG или PNG");
         return out;
     }
-    out.size = reader.size();
-    if (!out.size.isValid() || out.size.isEmpty()) {
+    // The file's own size: the journal's limits hold for either way up.
+    const QSize stored = reader.size();
+    if (!stored.isValid() || stored.isEmpty()) {
         out.error = QStringLiteral("снимок повреждён: его размер не читается");
         return out;
     }
     const int side = journal::kMaxPhotoSide;
-    if (out.size.width() > side || out.size.height() > side) {
+    if (stored.width() > side || stored.height() > side) {
         out.error = QStringLiteral("снимок больше %1 × %1 точек (в нём %2 × %3)")
-                        .arg(Grouped(side), Grouped(out.size.width()), Grouped(out.size.height()));
+                        .arg(Grouped(side), Grouped(stored.width()), Grouped(stored.height()));
         return out;
     }
     if (format == "jpeg" && JpegScans(bytes, kMaxJpegScans) > kMaxJpegScans) {
@@ -91,12 +92,18 @@ DecodedPhoto DecodePhoto(const QByteArray& bytes, QSize box) {
             QStringLiteral("снимок JPEG из слишком многих проходов (больше %1)").arg(kMaxJpegScans);
         return out;
     }
+    // A phone keeps the picture as its sensor saw it and says in the file
+    // how to turn it upright: the photo is shown turned, and the decoder
+    // scales it before turning, so it is asked for the shown size turned back.
+    reader.setAutoTransform(true);
+    const bool sideways = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    out.size = sideways ? stored.transposed() : stored;
     const QSize shown = Fitted(out.size, box.expandedTo(QSize(1, 1)));
-    reader.setScaledSize(shown);
+    reader.setScaledSize(sideways ? shown.transposed() : shown);
     // Room for the picture shown, or for the eighth of each side that the
     // JPEG decoder makes on the way to it, and no more: a decoder that would
     // make the whole photo first fails here instead of filling the memory.
-    const qint64 eighth = qint64{out.size.width() / 8 + 1} * (out.size.height() / 8 + 1);
+    const qint64 eighth = qint64{stored.width() / 8 + 1} * (stored.height() / 8 + 1);
     const qint64 pixels = std::max(qint64{shown.width()} * shown.height(), eighth);
     reader.setAllocationLimit(static_cast<int>((pixels * 4) >> 20) + 8);
     QImage image = reader.read();

@@ -14,16 +14,19 @@ namespace ovlanta {
 inline constexpr int kPhotoThumbnailSide = 160;
 
 struct DecodedPhoto {
-    QImage image;  // fits the box asked for; null when the photo is refused
-    QSize size;    // the file's own size, known from its header
+    QImage image;  // upright, fits the box asked for; null when the photo is refused
+    // The photo's size upright, known from its header (a phone's photo
+    // turned by its orientation).
+    QSize size;
     // Why it was refused, in Russian, without the file's name (the caller
     // knows how to name it): empty when decoded.
     QString error;
 };
 
-// Decodes the bytes of a JPEG or PNG photo scaled to fit box (never larger
-// than the photo itself). A file over the journal's limits, of another
-// format, or damaged, is refused with the reason.
+// Decodes the bytes of a JPEG or PNG photo, turned upright as its Exif
+// orientation says, scaled to fit box (never larger than the photo itself).
+// A file over the journal's limits, of another format, or damaged, is
+// refused with the reason.
 DecodedPhoto DecodePhoto(const QByteArray& bytes, QSize box);
 
 // A photo file read and made ready for the journal: its bytes, sizes and

@@ -124,6 +124,7 @@ class JournalPhotosTest : public ProgramTest {
 
   private slots:
     void photosAreCheckedAndDecodedScaled();
+    void phonePhotosAreTurnedUpright();
     void twelveThousandSquareIsNeverDecodedWhole();
     void aFifoOrAFolderIsRefusedAtOnce();
     void photosAreAddedShownLargeAndRemovedOnTheWindow();
@@ -168,6 +169,56 @@ void JournalPhotosTest::photosAreCheckedAndDecodedScaled() {
     for (int i = 0; i < 40; ++i) scans += scan;
     scans += QByteArray("\xFF\xD9", 2);
     QVERIFY(DecodePhoto(scans, QSize(160, 160)).error.contains(QStringLiteral("проходов")));
+}
+
+void JournalPhotosTest::phonePhotosAreTurnedUpright() {
+    // 300 × 90 as the sensor saw it, red in its top-left quarter.
+    QImage sensor(300, 90, QImage::Format_RGB32);
+    sensor.fill(Qt::darkGreen);
+    for (int y = 0; y < 45; ++y)
+        for (int x = 0; x < 150; ++x) sensor.setPixel(x, y, qRgb(240, 0, 0));
+    const struct {
+        int orientation;
+        QSize size;   // upright
+        QSize shown;  // in a 160 × 160 box
+        QSize large;  // in a wide 400 × 200 box, as a screen is
+        Qt::Corner red;
+    } cases[] = {
+        {1, {300, 90}, {160, 48}, {300, 90}, Qt::TopLeftCorner},
+        {3, {300, 90}, {160, 48}, {300, 90}, Qt::BottomRightCorner},
+        {6, {90, 300}, {48, 160}, {60, 200}, Qt::TopRightCorner},
+        {8, {90, 300}, {48, 160}, {60, 200}, Qt::BottomLeftCorner},
+    };
+    const auto redAt = [](const QImage& image, Qt::Corner corner) {
+        const int x =
+            corner == Qt::TopLeftCorner || corner == Qt::BottomLeftCorner ? 2 : image.width() - 3;
+        const int y =
+            corner == Qt::TopLeftCorner || corner == Qt::TopRightCorner ? 2 : image.height() - 3;
+        const QColor c = image.pixelColor(x, y);
+        return c.red() > 180 && c.green() < 60;
+    };
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("orientation %1").arg(c.orientation);
+        const QByteArray bytes = WithOrientation(Encoded(sensor, "jpeg"), c.orientation);
+        // The small picture and the large view alike.
+        for (const QSize box : {QSize(160, 160), QSize(400, 200)}) {
+            const DecodedPhoto photo = DecodePhoto(bytes, box);
+            QVERIFY2(photo.error.isEmpty(), qPrintable(name + ": " + photo.error));
+            QCOMPARE(photo.size, c.size);
+            QCOMPARE(photo.image.size(), box.width() == 160 ? c.shown : c.large);
+            QVERIFY2(redAt(photo.image, c.red), qPrintable(name));
+        }
+        // The journal keeps the upright size and an upright small picture
+        // (which carries no orientation of its own).
+        const QString path = home_->Path() + QStringLiteral("/phone.jpg");
+        QVERIFY(WriteFile(path, bytes));
+        const PhotoFile file = ReadPhotoFile(path);
+        QVERIFY2(file.error.isEmpty(), qPrintable(file.error));
+        QCOMPARE(file.size, c.size);
+        const DecodedPhoto small = DecodePhoto(file.thumbnail, QSize(160, 160));
+        QCOMPARE(small.image.size(), c.shown);
+        QVERIFY2(redAt(small.image, c.red), qPrintable(name + ", small picture"));
+    }
 }
 
 void JournalPhotosTest::twelveThousandSquareIsNeverDecodedWhole() {
