@@ -172,6 +172,21 @@ void JournalWindow::LoadSuggestions() {
     entry_->SetSuggestions(querents, tags);
 }
 
+void JournalWindow::ShowDay(const QDate& day, int spreadType) {
+    // One refresh for the four changes.
+    for (QObject* filter : std::initializer_list<QObject*>{type_, dated_, from_, to_})
+        filter->blockSignals(true);
+    type_->setCurrentIndex(std::max(0, type_->findData(spreadType)));
+    dated_->setChecked(true);
+    from_->setDate(day);
+    to_->setDate(day);
+    for (QObject* filter : std::initializer_list<QObject*>{type_, dated_, from_, to_})
+        filter->blockSignals(false);
+    from_->setEnabled(true);
+    to_->setEnabled(true);
+    Refresh();
+}
+
 bool JournalWindow::Filtered() const {
     return !search_->text().trimmed().isEmpty() || type_->currentIndex() > 0 ||
            card_->currentIndex() > 0 || dated_->isChecked() || open_->isChecked() ||
