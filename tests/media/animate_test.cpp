@@ -194,7 +194,8 @@ TEST_F(AnimateTest, OnAScreenScaledTo200PercentTheFrameIsSmoothNotBlocky) {
     const QImage smooth = oneX.scaled(twoX.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QImage blocky = oneX.scaled(twoX.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     ASSERT_GT(LargestDifference(smooth, blocky), 64) << "the clip shows no edge to tell them by";
-    EXPECT_LE(LargestDifference(twoX, smooth), 2);
+    // Filtered as it is drawn: within the painter's rounding of a smooth scale.
+    EXPECT_LE(LargestDifference(twoX, smooth), 4);
 }
 
 TEST_F(AnimateTest, UnplayableClipsAreRefusedAndNothingIsShown) {

@@ -28,7 +28,6 @@ Animate::Animate(QWidget* parent) : QWidget(parent) {
 bool Animate::Open(const QString& path, QString& error) {
     Stop();
     frames_.clear();
-    scaled_.clear();
     current_ = 0;
     update();
     AviClip clip;
@@ -76,30 +75,16 @@ void Animate::NextFrame() {
     update();
 }
 
-const QImage& Animate::FrameAt(qreal ratio) {
-    const auto index = static_cast<std::size_t>(current_);
-    if (ratio == 1.0) return frames_[index];
-    if (scaled_.size() != frames_.size() || scaledRatio_ != ratio) {
-        scaled_.clear();
-        for (const QImage& frame : frames_) {
-            QImage fine =
-                frame.scaled(frame.size() * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            fine.setDevicePixelRatio(ratio);
-            scaled_.push_back(std::move(fine));
-        }
-        scaledRatio_ = ratio;
-    }
-    return scaled_[index];
-}
-
 void Animate::paintEvent(QPaintEvent*) {
     if (frames_.empty()) return;
     QPainter painter(this);
-    // The ratio of the pixels painted: a window's, or those of an image the
-    // control is rendered into.
-    const QImage& frame = FrameAt(painter.paintEngine()->paintDevice()->devicePixelRatio());
+    const QImage& frame = frames_[static_cast<std::size_t>(current_)];
+    // At a ratio above 1 the frame is filtered as it is drawn: smooth, and
+    // no scaled copies of the frames kept for a control of a few pixels.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSizeF size = frame.deviceIndependentSize();
-    painter.drawImage(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), frame);
+    painter.drawImage(
+        QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), frame);
 }
 
 }  // namespace ovlanta

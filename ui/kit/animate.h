@@ -29,11 +29,7 @@ class Animate : public QWidget {
 
   private:
     void NextFrame();
-    // The current frame in device pixels for ratio.
-    const QImage& FrameAt(qreal ratio);
     std::vector<QImage> frames_;
-    std::vector<QImage> scaled_;  // frames_ at scaledRatio_, made when first drawn
-    qreal scaledRatio_ = 1.0;
     int current_ = 0;
     QTimer timer_;
 };
