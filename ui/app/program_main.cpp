@@ -5,10 +5,12 @@
 #include "ui/app/startup.h"
 #include "ui/help/system_desktop.h"
 #include "ui/kit/close_on_signal.h"
+#include "ui/kit/session.h"
 #include "ui/main/Main.h"
 
 int main(int argc, char* argv[]) {
     ovlanta::AvoidSessionBusAutolaunch();
+    ovlanta::ReturnFreedPictures();
     QApplication app(argc, argv);
     ovlanta::SystemDesktop desktop;
     const std::unique_ptr<ovlanta::ProgramWindows> windows = ovlanta::StartProgram(desktop);

@@ -1,5 +1,6 @@
 #include "ui/kit/session.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <QCoreApplication>
@@ -23,6 +24,13 @@ void AvoidSessionBusAutolaunch() {
     // Not a socket, so a connection fails at once; an unset address would
     // make the library run dbus-launch instead.
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 1);
+}
+
+void ReturnFreedPictures() {
+    // A fixed threshold: the C library would otherwise raise it after the
+    // first large block freed, and every picture decoded later would leave
+    // its pages in the heap. A small card at 1x is 40 kB and stays below it.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
 }
 
 bool InstallQtRussian() {

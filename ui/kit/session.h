@@ -1,6 +1,7 @@
 #pragma once
 // What each of the program's processes does once at its start: keep off a
-// session bus that is not there, and speak Qt's own words in Russian.
+// session bus that is not there, give freed memory back, and speak Qt's own
+// words in Russian.
 
 namespace ovlanta {
 
@@ -9,6 +10,11 @@ namespace ovlanta {
 // accessibility bridge, the desktop portals) autolaunches a bus that would
 // write files under the home folder and /tmp and outlive the program.
 void AvoidSessionBusAutolaunch();
+
+// Before the first allocation that matters: large blocks (a decoded
+// picture, a decoder's buffers) go back to the system when freed, instead of
+// staying in the heap once the C library has raised its threshold for them.
+void ReturnFreedPictures();
 
 // Qt's own words (context menus, file, print and colour dialogs, standard
 // buttons) in Russian like the rest of the program, and its calendars' month
