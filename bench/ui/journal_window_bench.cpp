@@ -5,7 +5,8 @@
 //    here comes after the journal was read to make or check it; the open as
 //    a user meets it, in a new process on a real X server, is timed by
 //    scripts/bench-journal.sh);
-//  - each key of a search until the list answers and is painted;
+//  - each key of a search until the list answers and is painted, and the
+//    slowest keys by their text;
 //  - «Статистика» for a year: the period «Год» chosen until the window is
 //    painted, and each month of that year turned to on its calendar;
 //  - a photo added to an entry as «Добавить фото…» adds it, until its small
@@ -100,6 +101,29 @@ void Report(const char* what, const std::vector<Timing>& t, double target) {
     const Timing median = Median(t);
     std::printf("%-40s median %7.1f ms wall %7.1f ms CPU, worst %7.1f ms wall (target %.0f ms)\n",
                 what, median.wall, median.cpu, Worst(t), target);
+}
+
+// A search key: the field's text once it was typed, and its times in each run.
+struct Key {
+    QString text;
+    std::int64_t matching = 0;
+    std::vector<Timing> runs;
+};
+
+// The keys slowest at their worst, with their median, so that a slow one
+// can be typed again.
+void ReportSlowest(std::vector<Key> keys, std::size_t shown, double target) {
+    std::sort(keys.begin(), keys.end(),
+              [](const Key& a, const Key& b) { return Worst(a.runs) > Worst(b.runs); });
+    std::printf("slowest keys of the search, over %zu runs (target %.0f ms):\n",
+                keys.empty() ? 0 : keys.front().runs.size(), target);
+    for (std::size_t k = 0; k < std::min(shown, keys.size()); ++k) {
+        const Timing median = Median(keys[k].runs);
+        std::printf("  %s median %7.1f ms wall %7.1f ms CPU, worst %7.1f ms wall, %lld matching\n",
+                    qPrintable(QStringLiteral("«%1»").arg(keys[k].text).leftJustified(14)),
+                    median.wall, median.cpu, Worst(keys[k].runs),
+                    static_cast<long long>(keys[k].matching));
+    }
 }
 
 JournalWindow* Open(Tmainw& w) {
@@ -220,7 +244,8 @@ int main(int argc, char** argv) {
 
     test::TempDeck deck;
     std::vector<Timing> opens;
-    std::vector<Timing> keys;
+    std::vector<Timing> allKeys;
+    std::vector<Key> keys;  // in the order typed
     double rssGrowth = 0;
     bool untouched = true;
     for (int run = 0; run < runs; ++run) {
@@ -254,13 +279,17 @@ int main(int argc, char** argv) {
         auto* search = j->findChild<QLineEdit*>(QStringLiteral("search"));
         const auto* model = qobject_cast<const JournalListModel*>(
             j->findChild<QTableView*>(QStringLiteral("entries"))->model());
+        std::size_t key = 0;
         for (const QString& text : {QStringLiteral("баш"), QStringLiteral("номер 4321")}) {
             search->clear();
             for (const QChar c : text) {
-                keys.push_back(Timed(j, [&] { test::Type(search, QString(c)); }));
+                const Timing typed = Timed(j, [&] { test::Type(search, QString(c)); });
+                allKeys.push_back(typed);
+                if (key == keys.size()) keys.push_back({search->text(), model->Total(), {}});
+                keys[key++].runs.push_back(typed);
                 if (run == 0)
                     std::printf("  «%s»: %.1f ms wall, %lld matching\n", qPrintable(search->text()),
-                                keys.back().wall, static_cast<long long>(model->Total()));
+                                typed.wall, static_cast<long long>(model->Total()));
             }
         }
         search->clear();
@@ -270,7 +299,8 @@ int main(int argc, char** argv) {
                 "«Дневник…» the first time", opens.front().wall, opens.front().cpu,
                 qPrintable(QGuiApplication::platformName()));
     Report("«Дневник…» until the list shows", opens, 150);
-    Report("a key of a search until it shows", keys, 30);
+    Report("a key of a search until it shows", allKeys, 30);
+    ReportSlowest(keys, 5, 30);
     std::printf("%-40s %7.1f MB (target under 30 MB)\n", "memory the window adds (RSS)", rssGrowth);
 
     {
