@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "journal/schema.h"
 #include "journal/search_words.h"
 #include "journal/store_impl.h"
 
@@ -104,6 +105,65 @@ FilterSql BuildFilter(const Filter& filter, const std::vector<std::int64_t>& hid
     return sql;
 }
 
+namespace {
+
+// A long typed word stands for so few terms at most where it is written as
+// them: SQLite (3.40) answers a prefix beyond the prefix indexes by copying
+// every row of every term it begins into one list first, which for a term
+// of every entry costs several times reading the term alone; written as its
+// terms, it is read row by row and a rarer word beside it skips through it.
+// An "or" of a few terms costs about what the copy does even when each is
+// in every entry.
+constexpr std::size_t kSpelledTerms = 4;
+
+// The index's terms that begin with word, in order; more than limit of them
+// (limit + 1) when there are more. The terms are UTF-8 compared byte by
+// byte: those beginning with word lie between it and it followed by 0xFF,
+// which no UTF-8 text holds, and the one after term is at least term
+// followed by 0x01.
+int TermsBeginning(sqlite3* db, const std::string& word, std::size_t limit,
+                   std::vector<std::string>& terms) {
+    Stmt next(db, "SELECT term FROM temp.search_terms WHERE term >= ?1 AND term <= ?2 LIMIT 1");
+    const std::string last = word + '\xFF';
+    std::string from = word;
+    while (terms.size() <= limit) {
+        next.reset();
+        next.bind(1, from).bind(2, last);
+        const int rc = next.step();
+        if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_OK : rc;
+        terms.push_back(next.text(0));
+        from = terms.back() + '\x01';
+    }
+    return SQLITE_OK;
+}
+
+}  // namespace
+
+FilterSql Store::Impl::FilterOf(const Filter& filter) const {
+    FilterSql sql = BuildFilter(filter, Hidden(), version);
+    if (sql.match.empty() || version < 4 || !terms) return sql;
+    std::string match;
+    for (const std::string& word : SearchWords(filter.text)) {
+        if (!match.empty()) match += " AND ";
+        std::vector<std::string> spelled;
+        std::size_t chars = 0;
+        for (const char c : word) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        // A failed look-up leaves the prefix, which finds the same.
+        if (chars <= kIndexedPrefixChars ||
+            TermsBeginning(db.get(), word, kSpelledTerms, spelled) != SQLITE_OK ||
+            spelled.empty() || spelled.size() > kSpelledTerms) {
+            match += '"' + word + "\"*";
+            continue;
+        }
+        match += '(';
+        for (std::size_t i = 0; i < spelled.size(); ++i)
+            match += (i == 0 ? "\"" : " OR \"") + spelled[i] + '"';
+        match += ')';
+    }
+    sql.match = std::move(match);
+    return sql;
+}
+
 int FilterSql::Bind(Stmt& stmt) const {
     stmt.bind(1, filter->fromUnix).bind(2, filter->toUnix);
     if (filter->spreadType != 0) stmt.bind(3, std::int64_t{filter->spreadType});
@@ -177,9 +237,9 @@ std::vector<int> ParseCardList(std::string_view text) {
 }
 
 Result<std::vector<Summary>> Store::Query(const Filter& filter, int limit, int offset) const {
-    const FilterSql sql = BuildFilter(filter, impl_->Hidden(), impl_->version);
     std::vector<Summary> rows;
     Status read = impl_->Read([&]() -> Failure {
+        const FilterSql sql = impl_->FilterOf(filter);
         Stmt stmt(impl_->db.get(), SummarySelect(impl_->version) + sql.where +
                                        " ORDER BY e.created DESC, e.id DESC LIMIT ?6 OFFSET ?7");
         sql.Bind(stmt);
@@ -205,10 +265,10 @@ bool OnlyWords(const Filter& f) {
 }  // namespace
 
 Result<Store::Listing> Store::List(const Filter& filter, int firstRows, std::int64_t find) const {
-    const FilterSql sql = BuildFilter(filter, impl_->Hidden(), impl_->version);
     Listing listing;
     firstRows = std::max(firstRows, 0);
     Status read = impl_->Read([&]() -> Failure {
+        const FilterSql sql = impl_->FilterOf(filter);
         int rc = SQLITE_ROW;
         // A search reads its matches from the index once, as a sorted list
         // (SQLite's plan builds it again for each question and sorts it).
@@ -324,9 +384,9 @@ Result<Store::Listing> Store::List(const Filter& filter, int firstRows, std::int
 }
 
 Result<std::int64_t> Store::Count(const Filter& filter) const {
-    const FilterSql sql = BuildFilter(filter, impl_->Hidden(), impl_->version);
     std::int64_t count = 0;
     Status read = impl_->Read([&]() -> Failure {
+        const FilterSql sql = impl_->FilterOf(filter);
         Stmt stmt(impl_->db.get(), "SELECT count(*) FROM entry e WHERE " + sql.where);
         sql.Bind(stmt);
         const int rc = stmt.step();
@@ -339,9 +399,9 @@ Result<std::int64_t> Store::Count(const Filter& filter) const {
 }
 
 Result<std::array<int, kJournalCards>> Store::CardCounts(const Filter& filter) const {
-    const FilterSql sql = BuildFilter(filter, impl_->Hidden(), impl_->version);
     std::array<int, kJournalCards> counts{};
     Status read = impl_->Read([&]() -> Failure {
+        const FilterSql sql = impl_->FilterOf(filter);
         // Counted from the list's copy of the cards: one narrow row per
         // entry instead of a join over every card drawn.
         Stmt stmt(impl_->db.get(), "SELECT e.cards FROM entry e WHERE " + sql.where);
