@@ -204,9 +204,13 @@ void TimePhotoSaves(test::Program& program, JournalWindow* j, const QStringList&
             }
             auto kept = store->Photos(entry);
             if (!kept || kept->empty() || !store->RemovePhoto(kept->back().id)) std::exit(2);
-            // The strip reads its entry's photos again only for another entry.
-            strip->Show(0);
-            strip->Show(entry);
+            // The window takes the change in as it takes any, here rather
+            // than in the next timing.
+            QApplication::processEvents();
+            if (strip->Count() != before) {
+                std::fprintf(stderr, "the strip still shows the photo taken away\n");
+                std::exit(2);
+            }
         }
         const Timing median = Median(saves);
         std::printf(
