@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -254,6 +255,39 @@ Result<std::vector<Summary>> Store::Query(const Filter& filter, int limit, int o
 
 namespace {
 
+// The index's matches of a search, read newest id first and only as far as
+// they are asked about: the first screen of a search that finds most of the
+// journal wants some hundreds of them, not every one.
+class MatchesFromNewest {
+  public:
+    MatchesFromNewest(sqlite3* db, const std::string& match)
+        : words_(db,
+                 "SELECT rowid FROM entry_words WHERE entry_words MATCH ?1 ORDER BY rowid DESC") {
+        words_.bind(1, match);
+    }
+    // Whether the search finds entry id; rc: SQLITE_OK, or why it is not known.
+    bool Finds(std::int64_t id, int& rc) {
+        while (!end_ && (read_.empty() || read_.back() > id)) {
+            const int step = words_.step();
+            if (step == SQLITE_ROW) {
+                read_.push_back(words_.integer(0));
+            } else if (step == SQLITE_DONE) {
+                end_ = true;
+            } else {
+                rc = step;
+                return false;
+            }
+        }
+        rc = SQLITE_OK;
+        return std::binary_search(read_.begin(), read_.end(), id, std::greater<>());
+    }
+
+  private:
+    Stmt words_;
+    std::vector<std::int64_t> read_;  // newest first
+    bool end_ = false;
+};
+
 // The filter is the search alone: no dates, type, card or practice filter.
 bool OnlyWords(const Filter& f) {
     const Filter none;
@@ -270,24 +304,33 @@ Result<Store::Listing> Store::List(const Filter& filter, int firstRows, std::int
     Status read = impl_->Read([&]() -> Failure {
         const FilterSql sql = impl_->FilterOf(filter);
         int rc = SQLITE_ROW;
-        // A search reads its matches from the index once, as a sorted list
-        // (SQLite's plan builds it again for each question and sorts it).
-        // Many (one entry in a hundred or more): the newest are picked
-        // walking the list's order, which stops after the first screen.
-        // Few: each is looked up by its id.
-        std::vector<std::int64_t> matched;
+        // A search reads its matches from the index as a list (SQLite's
+        // plan builds it again for each question and sorts it). Few: each is
+        // looked up by its id. Many (one entry in a hundred or more): the
+        // list is left there, they are counted in the index, and the newest
+        // are picked walking the list's order, which stops after the first
+        // screen, with the matches read only as far as the walk goes.
         bool dense = false;
+        std::int64_t matches = 0;
         if (!sql.match.empty() && impl_->version >= 4) {
-            Stmt words(impl_->db.get(), "SELECT rowid FROM entry_words WHERE entry_words MATCH ?1");
-            words.bind(1, sql.match);
-            while ((rc = words.step()) == SQLITE_ROW) matched.push_back(words.integer(0));
-            if (rc != SQLITE_DONE) return impl_->Fail(rc);
-            if (!std::is_sorted(matched.begin(), matched.end()))
-                std::sort(matched.begin(), matched.end());
             Stmt newest(impl_->db.get(), "SELECT coalesce(max(id), 0) FROM entry");
             if ((rc = newest.step()) != SQLITE_ROW) return impl_->Fail(rc);
-            dense = static_cast<std::int64_t>(matched.size()) * 100 >= newest.integer(0);
-            if (!dense) {
+            const std::int64_t ids = newest.integer(0);
+            std::vector<std::int64_t> matched;
+            Stmt words(impl_->db.get(), "SELECT rowid FROM entry_words WHERE entry_words MATCH ?1");
+            words.bind(1, sql.match);
+            while (!dense && (rc = words.step()) == SQLITE_ROW) {
+                matched.push_back(words.integer(0));
+                dense = static_cast<std::int64_t>(matched.size()) * 100 >= ids;
+            }
+            if (!dense && rc != SQLITE_DONE) return impl_->Fail(rc);
+            if (dense) {
+                Stmt counted(impl_->db.get(),
+                             "SELECT count(*) FROM entry_words WHERE entry_words MATCH ?1");
+                counted.bind(1, sql.match);
+                if ((rc = counted.step()) != SQLITE_ROW) return impl_->Fail(rc);
+                matches = counted.integer(0);
+            } else {
                 // Few: each looked up by its id under the other filters,
                 // then put in the list's order here.
                 Filter rest = filter;
@@ -326,13 +369,18 @@ Result<Store::Listing> Store::List(const Filter& filter, int firstRows, std::int
                                            " ORDER BY e.created DESC, e.id DESC");
             plain.Bind(walk);
             const bool wordsOnly = OnlyWords(filter);
+            MatchesFromNewest matched(impl_->db.get(), sql.match);
+            int found = SQLITE_OK;
             // An open entry the search does not find is not looked for to
             // the journal's end.
-            const bool seek = find != 0 && std::binary_search(matched.begin(), matched.end(), find);
+            const bool seek = find != 0 && matched.Finds(find, found);
+            if (found != SQLITE_OK) return impl_->Fail(found);
             std::int64_t row = 0;
             while ((rc = walk.step()) == SQLITE_ROW) {
                 const std::int64_t id = walk.integer(0);
-                if (!std::binary_search(matched.begin(), matched.end(), id)) continue;
+                const bool in = matched.Finds(id, found);
+                if (found != SQLITE_OK) return impl_->Fail(found);
+                if (!in) continue;
                 if (row < firstRows) listing.first.push_back(SummaryOf(walk));
                 if (id == find) listing.rowOfFind = row;
                 ++row;
@@ -346,9 +394,11 @@ Result<Store::Listing> Store::List(const Filter& filter, int firstRows, std::int
                 return {};
             }
             std::int64_t hiddenMatched = 0;
-            for (const std::int64_t id : impl_->Hidden())
-                if (std::binary_search(matched.begin(), matched.end(), id)) ++hiddenMatched;
-            listing.total = static_cast<std::int64_t>(matched.size()) - hiddenMatched;
+            for (const std::int64_t id : impl_->Hidden()) {
+                if (matched.Finds(id, found)) ++hiddenMatched;
+                if (found != SQLITE_OK) return impl_->Fail(found);
+            }
+            listing.total = matches - hiddenMatched;
             return {};
         }
 

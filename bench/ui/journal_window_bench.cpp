@@ -118,11 +118,17 @@ void ReportSlowest(std::vector<Key> keys, std::size_t shown, double target) {
     std::printf("slowest keys of the search, over %zu runs (target %.0f ms):\n",
                 keys.empty() ? 0 : keys.front().runs.size(), target);
     for (std::size_t k = 0; k < std::min(shown, keys.size()); ++k) {
-        const Timing median = Median(keys[k].runs);
-        std::printf("  %s median %7.1f ms wall %7.1f ms CPU, worst %7.1f ms wall, %lld matching\n",
-                    qPrintable(QStringLiteral("«%1»").arg(keys[k].text).leftJustified(14)),
-                    median.wall, median.cpu, Worst(keys[k].runs),
-                    static_cast<long long>(keys[k].matching));
+        const std::vector<Timing>& runs = keys[k].runs;
+        const Timing median = Median(runs);
+        // The worst run's CPU time tells work from waiting for the processor.
+        const Timing worst =
+            *std::max_element(runs.begin(), runs.end(),
+                              [](const Timing& a, const Timing& b) { return a.wall < b.wall; });
+        std::printf(
+            "  %s median %7.1f ms wall %7.1f ms CPU, worst %7.1f ms wall %7.1f ms CPU, %lld "
+            "matching\n",
+            qPrintable(QStringLiteral("«%1»").arg(keys[k].text).leftJustified(14)), median.wall,
+            median.cpu, worst.wall, worst.cpu, static_cast<long long>(keys[k].matching));
     }
 }
 
