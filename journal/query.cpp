@@ -1,120 +1,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "journal/search_words.h"
 #include "journal/store_impl.h"
 
 namespace ovlanta::journal {
-namespace {
-
-// Characters that part words but that unicode61 might not take as parting
-// (or that would leave a word of punctuation alone): Russian quotes and
-// dashes, ellipsis, no-break space.
-constexpr std::string_view kUnicodeSeparators[] = {"«", "»", "„", "“",     "”",
-                                                   "—", "–", "…", "\u00A0"};
-
-}  // namespace
-
-std::string MatchQuery(const std::string& text) {
-    std::string spaced;
-    spaced.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            const bool word = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
-                              (c >= 'A' && c <= 'Z') || c == '_';
-            spaced += word ? static_cast<char>(c) : ' ';
-            ++i;
-            continue;
-        }
-        bool separator = false;
-        for (const auto sep : kUnicodeSeparators) {
-            if (std::string_view(text).substr(i, sep.size()) == sep) {
-                spaced += ' ';
-                i += sep.size();
-                separator = true;
-                break;
-            }
-        }
-        if (separator) continue;
-        // ё and Ё are searched as е, as the index holds them.
-        const std::string_view rest = std::string_view(text).substr(i, 2);
-        if (rest == "ё" || rest == "Ё") {
-            spaced += rest == "ё" ? "е" : "Е";
-            i += 2;
-            continue;
-        }
-        spaced += text[i++];
-    }
-    std::string query;
-    std::size_t i = 0;
-    while (i < spaced.size()) {
-        while (i < spaced.size() && spaced[i] == ' ') ++i;
-        const std::size_t start = i;
-        while (i < spaced.size() && spaced[i] != ' ') ++i;
-        if (i == start) break;
-        if (!query.empty()) query += ' ';
-        // No '"' survives above, so the word cannot close its quotes.
-        query += '"';
-        query.append(spaced, start, i - start);
-        query += "\"*";
-    }
-    return query;
-}
-
-FilterSql BuildFilter(const Filter& filter, const std::vector<std::int64_t>& hidden, int version) {
-    FilterSql sql;
-    sql.filter = &filter;
-    sql.practice = version >= 5;
-    const bool words = version >= 4;
-    sql.match = words ? SearchQuery(filter.text) : MatchQuery(filter.text);
-    sql.where = "e.created BETWEEN ?1 AND ?2";
-    if (filter.spreadType != 0) sql.where += " AND e.spread_type = ?3";
-    if (filter.card != 0)
-        sql.where += " AND EXISTS (SELECT 1 FROM card c WHERE c.entry_id = e.id AND c.card = ?4)";
-    if (!sql.match.empty())
-        sql.where += words
-                         ? " AND e.id IN (SELECT rowid FROM entry_words WHERE entry_words MATCH ?5)"
-                         : " AND e.id IN (SELECT rowid FROM entry_text WHERE entry_text MATCH ?5)";
-    // The practice's filters; a journal older than version 5 has none of it.
-    const bool practice = sql.practice;
-    if (filter.openBeforeUnix != 0)
-        sql.where += practice ? " AND e.outcome = 0 AND e.created < ?8" : " AND e.created < ?8";
-    if (filter.querent)
-        sql.where += !practice                 ? (filter.querent->empty() ? "" : " AND 0")
-                     : filter.querent->empty() ? " AND e.querent IS NULL"
-                                               : " AND e.querent = ?9";
-    if (!filter.tag.empty())
-        sql.where +=
-            practice ? " AND e.id IN (SELECT entry_id FROM entry_tag WHERE tag = ?10)" : " AND 0";
-    if (filter.dayCards) sql.where += practice ? " AND e.day IS NOT NULL" : " AND 0";
-    if (!hidden.empty()) {
-        // Numbers only, so they go into the text as written.
-        sql.where += " AND e.id NOT IN (";
-        for (std::size_t i = 0; i < hidden.size(); ++i) {
-            if (i > 0) sql.where += ',';
-            sql.where += std::to_string(hidden[i]);
-        }
-        sql.where += ')';
-    }
-    return sql;
-}
-
-int FilterSql::Bind(Stmt& stmt) const {
-    stmt.bind(1, filter->fromUnix).bind(2, filter->toUnix);
-    if (filter->spreadType != 0) stmt.bind(3, std::int64_t{filter->spreadType});
-    if (filter->card != 0) stmt.bind(4, std::int64_t{filter->card});
-    if (!match.empty()) stmt.bind(5, match);
-    if (filter->openBeforeUnix != 0) stmt.bind(8, filter->openBeforeUnix);
-    if (filter->querent && !filter->querent->empty() && practice) stmt.bind(9, *filter->querent);
-    if (!filter->tag.empty() && practice) stmt.bind(10, filter->tag);
-    return 6;
-}
-
 namespace {
 
 constexpr const char* kSummaryColumns =
@@ -177,9 +71,9 @@ std::vector<int> ParseCardList(std::string_view text) {
 }
 
 Result<std::vector<Summary>> Store::Query(const Filter& filter, int limit, int offset) const {
-    const FilterSql sql = BuildFilter(filter, impl_->Hidden(), impl_->version);
     std::vector<Summary> rows;
     Status read = impl_->Read([&]() -> Failure {
+        const FilterSql sql = impl_->FilterOf(filter);
         Stmt stmt(impl_->db.get(), SummarySelect(impl_->version) + sql.where +
                                        " ORDER BY e.created DESC, e.id DESC LIMIT ?6 OFFSET ?7");
         sql.Bind(stmt);
@@ -194,6 +88,39 @@ Result<std::vector<Summary>> Store::Query(const Filter& filter, int limit, int o
 
 namespace {
 
+// The index's matches of a search, read newest id first and only as far as
+// they are asked about: the first screen of a search that finds most of the
+// journal wants some hundreds of them, not every one.
+class MatchesFromNewest {
+  public:
+    MatchesFromNewest(sqlite3* db, const std::string& match)
+        : words_(db,
+                 "SELECT rowid FROM entry_words WHERE entry_words MATCH ?1 ORDER BY rowid DESC") {
+        words_.bind(1, match);
+    }
+    // Whether the search finds entry id; rc: SQLITE_OK, or why it is not known.
+    bool Finds(std::int64_t id, int& rc) {
+        while (!end_ && (read_.empty() || read_.back() > id)) {
+            const int step = words_.step();
+            if (step == SQLITE_ROW) {
+                read_.push_back(words_.integer(0));
+            } else if (step == SQLITE_DONE) {
+                end_ = true;
+            } else {
+                rc = step;
+                return false;
+            }
+        }
+        rc = SQLITE_OK;
+        return std::binary_search(read_.begin(), read_.end(), id, std::greater<>());
+    }
+
+  private:
+    Stmt words_;
+    std::vector<std::int64_t> read_;  // newest first
+    bool end_ = false;
+};
+
 // The filter is the search alone: no dates, type, card or practice filter.
 bool OnlyWords(const Filter& f) {
     const Filter none;
@@ -205,29 +132,38 @@ bool OnlyWords(const Filter& f) {
 }  // namespace
 
 Result<Store::Listing> Store::List(const Filter& filter, int firstRows, std::int64_t find) const {
-    const FilterSql sql = BuildFilter(filter, impl_->Hidden(), impl_->version);
     Listing listing;
     firstRows = std::max(firstRows, 0);
     Status read = impl_->Read([&]() -> Failure {
+        const FilterSql sql = impl_->FilterOf(filter);
         int rc = SQLITE_ROW;
-        // A search reads its matches from the index once, as a sorted list
-        // (SQLite's plan builds it again for each question and sorts it).
-        // Many (one entry in a hundred or more): the newest are picked
-        // walking the list's order, which stops after the first screen.
-        // Few: each is looked up by its id.
-        std::vector<std::int64_t> matched;
+        // A search reads its matches from the index as a list (SQLite's
+        // plan builds it again for each question and sorts it). Few: each is
+        // looked up by its id. Many (one entry in a hundred or more): the
+        // list is left there, they are counted in the index, and the newest
+        // are picked walking the list's order, which stops after the first
+        // screen, with the matches read only as far as the walk goes.
         bool dense = false;
+        std::int64_t matches = 0;
         if (!sql.match.empty() && impl_->version >= 4) {
-            Stmt words(impl_->db.get(), "SELECT rowid FROM entry_words WHERE entry_words MATCH ?1");
-            words.bind(1, sql.match);
-            while ((rc = words.step()) == SQLITE_ROW) matched.push_back(words.integer(0));
-            if (rc != SQLITE_DONE) return impl_->Fail(rc);
-            if (!std::is_sorted(matched.begin(), matched.end()))
-                std::sort(matched.begin(), matched.end());
             Stmt newest(impl_->db.get(), "SELECT coalesce(max(id), 0) FROM entry");
             if ((rc = newest.step()) != SQLITE_ROW) return impl_->Fail(rc);
-            dense = static_cast<std::int64_t>(matched.size()) * 100 >= newest.integer(0);
-            if (!dense) {
+            const std::int64_t ids = newest.integer(0);
+            std::vector<std::int64_t> matched;
+            Stmt words(impl_->db.get(), "SELECT rowid FROM entry_words WHERE entry_words MATCH ?1");
+            words.bind(1, sql.match);
+            while (!dense && (rc = words.step()) == SQLITE_ROW) {
+                matched.push_back(words.integer(0));
+                dense = static_cast<std::int64_t>(matched.size()) * 100 >= ids;
+            }
+            if (!dense && rc != SQLITE_DONE) return impl_->Fail(rc);
+            if (dense) {
+                Stmt counted(impl_->db.get(),
+                             "SELECT count(*) FROM entry_words WHERE entry_words MATCH ?1");
+                counted.bind(1, sql.match);
+                if ((rc = counted.step()) != SQLITE_ROW) return impl_->Fail(rc);
+                matches = counted.integer(0);
+            } else {
                 // Few: each looked up by its id under the other filters,
                 // then put in the list's order here.
                 Filter rest = filter;
@@ -266,13 +202,18 @@ Result<Store::Listing> Store::List(const Filter& filter, int firstRows, std::int
                                            " ORDER BY e.created DESC, e.id DESC");
             plain.Bind(walk);
             const bool wordsOnly = OnlyWords(filter);
+            MatchesFromNewest matched(impl_->db.get(), sql.match);
+            int found = SQLITE_OK;
             // An open entry the search does not find is not looked for to
             // the journal's end.
-            const bool seek = find != 0 && std::binary_search(matched.begin(), matched.end(), find);
+            const bool seek = find != 0 && matched.Finds(find, found);
+            if (found != SQLITE_OK) return impl_->Fail(found);
             std::int64_t row = 0;
             while ((rc = walk.step()) == SQLITE_ROW) {
                 const std::int64_t id = walk.integer(0);
-                if (!std::binary_search(matched.begin(), matched.end(), id)) continue;
+                const bool in = matched.Finds(id, found);
+                if (found != SQLITE_OK) return impl_->Fail(found);
+                if (!in) continue;
                 if (row < firstRows) listing.first.push_back(SummaryOf(walk));
                 if (id == find) listing.rowOfFind = row;
                 ++row;
@@ -286,9 +227,11 @@ Result<Store::Listing> Store::List(const Filter& filter, int firstRows, std::int
                 return {};
             }
             std::int64_t hiddenMatched = 0;
-            for (const std::int64_t id : impl_->Hidden())
-                if (std::binary_search(matched.begin(), matched.end(), id)) ++hiddenMatched;
-            listing.total = static_cast<std::int64_t>(matched.size()) - hiddenMatched;
+            for (const std::int64_t id : impl_->Hidden()) {
+                if (matched.Finds(id, found)) ++hiddenMatched;
+                if (found != SQLITE_OK) return impl_->Fail(found);
+            }
+            listing.total = matches - hiddenMatched;
             return {};
         }
 
@@ -324,9 +267,9 @@ Result<Store::Listing> Store::List(const Filter& filter, int firstRows, std::int
 }
 
 Result<std::int64_t> Store::Count(const Filter& filter) const {
-    const FilterSql sql = BuildFilter(filter, impl_->Hidden(), impl_->version);
     std::int64_t count = 0;
     Status read = impl_->Read([&]() -> Failure {
+        const FilterSql sql = impl_->FilterOf(filter);
         Stmt stmt(impl_->db.get(), "SELECT count(*) FROM entry e WHERE " + sql.where);
         sql.Bind(stmt);
         const int rc = stmt.step();
@@ -339,9 +282,9 @@ Result<std::int64_t> Store::Count(const Filter& filter) const {
 }
 
 Result<std::array<int, kJournalCards>> Store::CardCounts(const Filter& filter) const {
-    const FilterSql sql = BuildFilter(filter, impl_->Hidden(), impl_->version);
     std::array<int, kJournalCards> counts{};
     Status read = impl_->Read([&]() -> Failure {
+        const FilterSql sql = impl_->FilterOf(filter);
         // Counted from the list's copy of the cards: one narrow row per
         // entry instead of a join over every card drawn.
         Stmt stmt(impl_->db.get(), "SELECT e.cards FROM entry e WHERE " + sql.where);

@@ -84,10 +84,10 @@ ALTER TABLE entry ADD COLUMN revision INTEGER NOT NULL DEFAULT 1;
 // Version 4: words are found inside other words, not only at their start.
 // The index holds every ending of every word, folded by us (search_words.h),
 // and nothing else: no copy of the texts (contentless), no positions (no
-// phrase is ever searched). Prefix indexes of one to three characters answer
-// the first keys typed at once. An entry's terms are made again from its
-// texts to take it out, so the folding must not change without a new
-// version that rebuilds this table.
+// phrase is ever searched). Prefix indexes of one to three characters
+// (kIndexedPrefixChars) answer the first keys typed at once. An entry's
+// terms are made again from its texts to take it out, so the folding must
+// not change without a new version that rebuilds this table.
 constexpr const char* kVersion4 = R"sql(
 DROP TABLE entry_text;
 DROP VIEW entry_search;

@@ -2,6 +2,7 @@
 // The journal's tables, version by version, and the steps between versions.
 #include <sqlite3.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +14,10 @@ inline constexpr std::int32_t kApplicationId = 0x4F564A52;
 // Version 5 brings the practice around a reading, version 6 photos.
 inline constexpr int kPhotoVersion = 6;
 inline constexpr int kSchemaVersion = kPhotoVersion;
+
+// The search index (version 4 on) keeps prefix indexes of one to this many
+// characters: a typed word no longer is answered from one of them.
+inline constexpr std::size_t kIndexedPrefixChars = 3;
 
 // Writes the newest schema into an empty database, inside the caller's
 // transaction. Returns the SQLite code.

@@ -187,14 +187,18 @@ std::string SearchTerms(const std::vector<std::string_view>& texts) {
     return joined;
 }
 
+std::vector<std::string> SearchWords(std::string_view typed) {
+    std::vector<std::string> words;
+    ForEachWord(typed, [&](std::string_view word) { words.emplace_back(Cut(word)); });
+    return words;
+}
+
 std::string SearchQuery(std::string_view typed) {
     std::string query;
-    ForEachWord(typed, [&](std::string_view word) {
+    for (const std::string& word : SearchWords(typed)) {
         if (!query.empty()) query += ' ';
-        query += '"';
-        query += Cut(word);
-        query += "\"*";
-    });
+        query += '"' + word + "\"*";
+    }
     return query;
 }
 

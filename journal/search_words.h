@@ -24,6 +24,10 @@ inline constexpr std::size_t kSearchTermChars = 32;
 // taking an entry out of the index relies on).
 std::string SearchTerms(const std::vector<std::string_view>& texts);
 
+// The typed words, folded, each cut to kSearchTermChars: what the index is
+// asked for, every one as the beginning of a term.
+std::vector<std::string> SearchWords(std::string_view typed);
+
 // The typed words as an FTS5 query over those terms: every word a quoted
 // prefix, all required; empty when nothing was typed. Nothing typed can act
 // as query syntax, since folding leaves no quote or operator character.

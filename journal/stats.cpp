@@ -48,7 +48,6 @@ std::uint32_t CardBits(std::string_view list) {
 }  // namespace
 
 Result<Stats> Store::Statistics(const Filter& filter) const {
-    const FilterSql sql = BuildFilter(filter, impl_->Hidden(), impl_->version);
     Stats stats;
     // In double: the open ends of the range are the int64 limits.
     stats.byDays = static_cast<double>(filter.toUnix) - static_cast<double>(filter.fromUnix) <
@@ -58,6 +57,7 @@ Result<Stats> Store::Statistics(const Filter& filter) const {
     // sort and unique take out.
     std::array<std::vector<std::int64_t>, kJournalCards> units;
     Status read = impl_->Read([&]() -> Failure {
+        const FilterSql sql = impl_->FilterOf(filter);
         Stmt stmt(impl_->db.get(), "SELECT e.created, e.utc_offset, e.cards FROM entry e WHERE " +
                                        sql.where + " ORDER BY e.created");
         sql.Bind(stmt);
@@ -101,8 +101,8 @@ Result<std::vector<int>> Store::DayCounts(const Filter& filter, int year, int mo
     Filter monthFilter = filter;
     monthFilter.fromUnix = (first - 1) * kDay;
     monthFilter.toUnix = (next + 1) * kDay - 1;
-    const FilterSql sql = BuildFilter(monthFilter, impl_->Hidden(), impl_->version);
     Status read = impl_->Read([&]() -> Failure {
+        const FilterSql sql = impl_->FilterOf(monthFilter);
         Stmt stmt(impl_->db.get(),
                   "SELECT e.created, e.utc_offset FROM entry e WHERE " + sql.where);
         sql.Bind(stmt);

@@ -12,6 +12,8 @@
 
 namespace ovlanta::journal {
 
+struct FilterSql;
+
 struct Store::Impl {
     std::string path;
     DbHandle db;
@@ -27,6 +29,9 @@ struct Store::Impl {
     // Set once SQLite reports the file damaged: from then on nothing is
     // written to it, so the damage stays as it was found.
     bool damaged = false;
+    // temp.search_terms, the search index's list of terms, could be made
+    // on this connection (see FilterOf).
+    bool terms = false;
 
     // A Failure for an SQLite code on this journal; notes damage.
     Failure Fail(int code);
@@ -55,6 +60,10 @@ struct Store::Impl {
     Failure MergeCardNote(const CardNote& note);
     // Reads the backup open at fd into the journal in one transaction.
     Failure Import(int fd, const BackupControl& control, std::int64_t& added);
+    // BuildFilter for this journal, inside a read: a typed word longer than
+    // the index's prefixes is asked for as the few terms it begins, where
+    // it begins no more than a few.
+    FilterSql FilterOf(const Filter& filter) const;
     // A deferred read transaction, so that several statements see one state.
     template <typename Body>
     Status Read(Body body) const;

@@ -290,6 +290,12 @@ Result<Store> Store::Open(const std::string& path, bool create, const Options& o
     if (rc != SQLITE_OK) return FailureOf(impl->db.get(), rc, path);
     sqlite3* db = impl->db.get();
     sqlite3_busy_timeout(db, options.busyTimeoutMs);
+    // The search index's terms, looked up by the search (FilterOf); made in
+    // this connection's own temporary schema, before a read-only journal is
+    // shut to changes, and found in the file only when first read.
+    impl->terms = Exec(db,
+                       "CREATE VIRTUAL TABLE temp.search_terms "
+                       "USING fts5vocab(main, entry_words, 'instance')") == SQLITE_OK;
     rc = Exec(db, impl->readOnly ? "PRAGMA cell_size_check=ON;PRAGMA query_only=ON"
                                  : "PRAGMA cell_size_check=ON;PRAGMA foreign_keys=ON;"
                                    "PRAGMA synchronous=FULL");

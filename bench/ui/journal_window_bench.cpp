@@ -5,7 +5,8 @@
 //    here comes after the journal was read to make or check it; the open as
 //    a user meets it, in a new process on a real X server, is timed by
 //    scripts/bench-journal.sh);
-//  - each key of a search until the list answers and is painted;
+//  - each key of a search until the list answers and is painted, and the
+//    slowest keys by their text;
 //  - «Статистика» for a year: the period «Год» chosen until the window is
 //    painted, and each month of that year turned to on its calendar;
 //  - a photo added to an entry as «Добавить фото…» adds it, until its small
@@ -102,6 +103,35 @@ void Report(const char* what, const std::vector<Timing>& t, double target) {
                 what, median.wall, median.cpu, Worst(t), target);
 }
 
+// A search key: the field's text once it was typed, and its times in each run.
+struct Key {
+    QString text;
+    std::int64_t matching = 0;
+    std::vector<Timing> runs;
+};
+
+// The keys slowest at their worst, with their median, so that a slow one
+// can be typed again.
+void ReportSlowest(std::vector<Key> keys, std::size_t shown, double target) {
+    std::sort(keys.begin(), keys.end(),
+              [](const Key& a, const Key& b) { return Worst(a.runs) > Worst(b.runs); });
+    std::printf("slowest keys of the search, over %zu runs (target %.0f ms):\n",
+                keys.empty() ? 0 : keys.front().runs.size(), target);
+    for (std::size_t k = 0; k < std::min(shown, keys.size()); ++k) {
+        const std::vector<Timing>& runs = keys[k].runs;
+        const Timing median = Median(runs);
+        // The worst run's CPU time tells work from waiting for the processor.
+        const Timing worst =
+            *std::max_element(runs.begin(), runs.end(),
+                              [](const Timing& a, const Timing& b) { return a.wall < b.wall; });
+        std::printf(
+            "  %s median %7.1f ms wall %7.1f ms CPU, worst %7.1f ms wall %7.1f ms CPU, %lld "
+            "matching\n",
+            qPrintable(QStringLiteral("«%1»").arg(keys[k].text).leftJustified(14)), median.wall,
+            median.cpu, worst.wall, worst.cpu, static_cast<long long>(keys[k].matching));
+    }
+}
+
 JournalWindow* Open(Tmainw& w) {
     test::MenuItem(w, "NJournal")->trigger();
     JournalWindow* j = w.findChild<JournalMenu*>()->Window();
@@ -180,9 +210,13 @@ void TimePhotoSaves(test::Program& program, JournalWindow* j, const QStringList&
             }
             auto kept = store->Photos(entry);
             if (!kept || kept->empty() || !store->RemovePhoto(kept->back().id)) std::exit(2);
-            // The strip reads its entry's photos again only for another entry.
-            strip->Show(0);
-            strip->Show(entry);
+            // The window takes the change in as it takes any, here rather
+            // than in the next timing.
+            QApplication::processEvents();
+            if (strip->Count() != before) {
+                std::fprintf(stderr, "the strip still shows the photo taken away\n");
+                std::exit(2);
+            }
         }
         const Timing median = Median(saves);
         std::printf(
@@ -220,7 +254,8 @@ int main(int argc, char** argv) {
 
     test::TempDeck deck;
     std::vector<Timing> opens;
-    std::vector<Timing> keys;
+    std::vector<Timing> allKeys;
+    std::vector<Key> keys;  // in the order typed
     double rssGrowth = 0;
     bool untouched = true;
     for (int run = 0; run < runs; ++run) {
@@ -254,13 +289,17 @@ int main(int argc, char** argv) {
         auto* search = j->findChild<QLineEdit*>(QStringLiteral("search"));
         const auto* model = qobject_cast<const JournalListModel*>(
             j->findChild<QTableView*>(QStringLiteral("entries"))->model());
+        std::size_t key = 0;
         for (const QString& text : {QStringLiteral("баш"), QStringLiteral("номер 4321")}) {
             search->clear();
             for (const QChar c : text) {
-                keys.push_back(Timed(j, [&] { test::Type(search, QString(c)); }));
+                const Timing typed = Timed(j, [&] { test::Type(search, QString(c)); });
+                allKeys.push_back(typed);
+                if (key == keys.size()) keys.push_back({search->text(), model->Total(), {}});
+                keys[key++].runs.push_back(typed);
                 if (run == 0)
                     std::printf("  «%s»: %.1f ms wall, %lld matching\n", qPrintable(search->text()),
-                                keys.back().wall, static_cast<long long>(model->Total()));
+                                typed.wall, static_cast<long long>(model->Total()));
             }
         }
         search->clear();
@@ -270,7 +309,8 @@ int main(int argc, char** argv) {
                 "«Дневник…» the first time", opens.front().wall, opens.front().cpu,
                 qPrintable(QGuiApplication::platformName()));
     Report("«Дневник…» until the list shows", opens, 150);
-    Report("a key of a search until it shows", keys, 30);
+    Report("a key of a search until it shows", allKeys, 30);
+    ReportSlowest(keys, 5, 30);
     std::printf("%-40s %7.1f MB (target under 30 MB)\n", "memory the window adds (RSS)", rssGrowth);
 
     {

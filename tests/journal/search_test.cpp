@@ -82,6 +82,10 @@ TEST_F(SearchTest, WordsMatchAnyCaseAsPrefixesInEveryText) {
 TEST_F(SearchTest, WordsAreFoundInsideOtherWordsFromTheFirstKey) {
     const std::int64_t longWord =
         Add(8, {{1, 12}}, 5000, "", "Сверхдлинноесловокотороенепомещаетсявиндекс", "");
+    // «реме» begins more words than the search writes out as the index's
+    // terms; the last of them in the index's order is in an entry of its own.
+    const std::int64_t manyWords = Add(8, {{1, 12}}, 5100, "ремезов ремейк ремесло", "", "");
+    const std::int64_t lastWord = Add(8, {{1, 12}}, 5200, "ремешок", "", "");
     const std::vector<std::pair<std::string, std::set<std::int64_t>>> rows = {
         {"ашн", {tower_, fool_}},  // inside «Башня»
         {"АШН", {tower_, fool_}},  // Cyrillic capitals folded
@@ -96,6 +100,8 @@ TEST_F(SearchTest, WordsAreFoundInsideOtherWordsFromTheFirstKey) {
         {"ёж", {}},                // nowhere
         {"ашн рядом", {fool_}},    // every word, each anywhere
         {"longword", {}},
+        {"реме", {tower_, manyWords, lastWord}},  // and «перемены»
+        {"ремеш", {lastWord}},
         // A word longer than the index keeps of it: its start, its end and
         // its middle all find it.
         {"сверхдлинноесловокотороенепомещаетсявиндекс", {longWord}},

@@ -116,6 +116,8 @@ void JournalEntryView::SetSuggestions(const QStringList& querents, const QString
 
 void JournalEntryView::Reload() {
     if (!entry_) return;
+    // A photo added or taken away leaves the entry's revision as it was.
+    photos_->Refresh();
     std::optional<journal::Entry> now = load_(entry_->id);
     if (!now || now->revision == entry_->revision) return;
     if (Unsaved()) {

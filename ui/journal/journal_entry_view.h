@@ -38,7 +38,8 @@ class JournalEntryView : public QWidget {
     const std::optional<journal::Entry>& Entry() const { return entry_; }
     // Writes an edit still waiting for its pause.
     void Flush();
-    // The journal changed: shows the entry's newer text, if any.
+    // The journal changed: shows the entry's newer text, if any, and its
+    // photos as they now are.
     void Reload();
     // Nothing typed here waits to be written.
     bool Unsaved() const { return !dirty_.empty(); }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/journal/journal_faults.h"
 #include "ui/journal/photo_image.h"
@@ -103,15 +104,30 @@ int PhotoStrip::Count() const {
     return static_cast<int>(photos_.size());
 }
 
+void PhotoStrip::Refresh() {
+    journal::Store* store = store_ ? store_() : nullptr;
+    if (entryId_ == 0 || !store) return;
+    journal::Result<std::vector<journal::Photo>> photos = store->Photos(entryId_);
+    if (!photos) return;
+    const auto same = [](const journal::Photo& a, const journal::Photo& b) { return a.id == b.id; };
+    if (!std::equal(photos->begin(), photos->end(), photos_.begin(), photos_.end(), same))
+        Fill(std::move(*photos));
+}
+
 void PhotoStrip::Reload() {
-    const int row = list_->currentRow();
-    list_->clear();
-    photos_.clear();
+    std::vector<journal::Photo> photos;
     journal::Store* store = store_ ? store_() : nullptr;
     if (entryId_ != 0 && store) {
-        journal::Result<std::vector<journal::Photo>> photos = store->Photos(entryId_);
-        if (photos) photos_ = std::move(*photos);
+        journal::Result<std::vector<journal::Photo>> read = store->Photos(entryId_);
+        if (read) photos = std::move(*read);
     }
+    Fill(std::move(photos));
+}
+
+void PhotoStrip::Fill(std::vector<journal::Photo> photos) {
+    const int row = list_->currentRow();
+    list_->clear();
+    photos_ = std::move(photos);
     const int count = Count();
     for (int i = 0; i < count; ++i) {
         const journal::Photo& photo = photos_[static_cast<std::size_t>(i)];

@@ -35,8 +35,13 @@ class PhotoStrip : public QWidget {
     // Where the journal is: the window's store (null while there is none)
     // and the desktop that shows what goes wrong.
     void Attach(std::function<journal::Store*()> store, DesktopServices* desktop);
-    // Shows the photos of that entry (0: none).
+    // Shows the photos of that entry (0: none); the one shown already is
+    // left as it is.
     void Show(std::int64_t entryId);
+    // Reads the photos of the entry shown again, for a change to the journal
+    // that came another way than this strip; the small pictures are made
+    // again only when the photos are not those shown.
+    void Refresh();
     void SetWritable(bool writable);
     // Adds the file as the entry's next photo, off the window's thread; what
     // «Добавить фото…» does once a file is chosen. Finished() follows.
@@ -55,6 +60,7 @@ class PhotoStrip : public QWidget {
 
   private:
     void Reload();
+    void Fill(std::vector<journal::Photo> photos);
     void AskFile();
     void RemoveCurrent();
     void Refuse(const QString& text);

@@ -19,6 +19,7 @@
 #include "tests/ui/journal_support.h"
 #include "tests/ui/program_fixture.h"
 #include "ui/journal/journal_entry_view.h"
+#include "ui/journal/journal_menu.h"
 #include "ui/journal/photo_image.h"
 #include "ui/journal/photo_strip.h"
 #include "ui/journal/photo_viewer.h"
@@ -128,6 +129,7 @@ class JournalPhotosTest : public ProgramTest {
     void twelveThousandSquareIsNeverDecodedWhole();
     void aFifoOrAFolderIsRefusedAtOnce();
     void photosAreAddedShownLargeAndRemovedOnTheWindow();
+    void photosChangedAnotherWayShowOnTheEntryInView();
 };
 
 void JournalPhotosTest::photosAreCheckedAndDecodedScaled() {
@@ -332,6 +334,52 @@ void JournalPhotosTest::photosAreAddedShownLargeAndRemovedOnTheWindow() {
     journal::Result<journal::Store> store =
         journal::Store::Open(home_->JournalFile().toStdString(), false);
     QVERIFY(store->Photos(entries[0].id).value().empty());
+}
+
+void JournalPhotosTest::photosChangedAnotherWayShowOnTheEntryInView() {
+    Tmainw& w = program_->W();
+    program_->Start();
+    program_->Stop();
+    SaveReading(w, QStringLiteral("Фото со стороны"));
+    JournalWindow* j = OpenJournal(w);
+    QVERIFY(j);
+    Pick(j, 0);
+    auto* strip = j->findChild<PhotoStrip*>(QStringLiteral("entryPhotos"));
+    auto* view = j->findChild<JournalEntryView*>();
+    QVERIFY(strip && view && view->Entry());
+    auto* list = strip->findChild<QListWidget*>(QStringLiteral("photoList"));
+    QCOMPARE(strip->Count(), 0);
+    const std::int64_t entry = view->Entry()->id;
+
+    const QString path = home_->Path() + QStringLiteral("/стол.png");
+    QVERIFY(WriteFile(path, Encoded(Picture(640, 480), "png")));
+    const PhotoFile file = ReadPhotoFile(path);
+    QVERIFY2(file.error.isEmpty(), qPrintable(file.error));
+    const journal::NewPhoto photo{
+        std::string_view(file.bytes.constData(), static_cast<std::size_t>(file.bytes.size())),
+        file.size.width(), file.size.height(),
+        std::string_view(file.thumbnail.constData(),
+                         static_cast<std::size_t>(file.thumbnail.size()))};
+    const auto names = [&] {
+        QStringList shown;
+        for (int i = 0; i < list->count(); ++i)
+            shown << list->item(i)->data(Qt::AccessibleTextRole).toString();
+        return shown;
+    };
+    // Added and taken away through the window's journal, not the strip.
+    std::shared_ptr<journal::Store> store = w.findChild<JournalMenu*>()->Store(false);
+    QVERIFY(store);
+    const journal::Result<journal::Photo> first = store->AddPhoto(entry, photo);
+    QVERIFY(first);
+    QVERIFY(store->AddPhoto(entry, photo));
+    QTRY_COMPARE(strip->Count(), 2);
+    QVERIFY(list->isVisible());
+    QCOMPARE(names(), QStringList({QStringLiteral("Фото 1 из 2, 640 × 480 точек"),
+                                   QStringLiteral("Фото 2 из 2, 640 × 480 точек")}));
+    QVERIFY(store->RemovePhoto(first->id));
+    QTRY_COMPARE(strip->Count(), 1);
+    QCOMPARE(names(), QStringList({QStringLiteral("Фото 1 из 1, 640 × 480 точек")}));
+    QVERIFY(view->Entry() && view->Entry()->id == entry);
 }
 
 QTEST_MAIN(JournalPhotosTest)
