@@ -14,6 +14,8 @@
 #include <string>
 #include <utility>
 
+#include "ui/reading/print_module.h"
+
 namespace ovlanta::test {
 namespace {
 
@@ -31,7 +33,17 @@ struct PrivateConfigHome {
 };
 const PrivateConfigHome privateConfigHome;
 
+// Printing loads the module the build made, as the program does beside itself.
+struct BuiltPrintModule {
+    BuiltPrintModule() { UseBuiltPrintModule(); }
+};
+const BuiltPrintModule builtPrintModule;
+
 }  // namespace
+
+void UseBuiltPrintModule() {
+    UsePrintModule(QStringLiteral(OVLANTA_PRINT_MODULE_FILE));
+}
 
 QPointer<QMessageBox> FakeDesktop::ShowMessage(const MessageBoxRequest& request) {
     SeenBox box;

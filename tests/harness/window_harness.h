@@ -110,6 +110,10 @@ class Program {
     int aboutClosed_ = 0;
 };
 
+// Printing loads the print module the build made; every test program starts
+// so, and a test that points it elsewhere puts it back with this.
+void UseBuiltPrintModule();
+
 // The real message boxes on view.
 std::vector<QMessageBox*> MessageBoxesUp();
 

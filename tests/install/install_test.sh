@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build tree into a scratch prefix and uses it the way a desktop
 # does: the entry's Path= as working directory, the installed program started
-# there (on a private Xvfb), the installed checker run on it.
+# there (on a private Xvfb) and asked to print, the installed checker run on it.
 # Usage: install_test.sh CMAKE BUILD_DIR
 set -euo pipefail
 
@@ -60,6 +60,7 @@ grep -q "<launchable type=\"desktop-id\">$(basename "$desktop")</launchable>" "$
 # Error", or an error report for a picture) would also keep the process alive.
 command -v Xvfb >/dev/null || fail "Xvfb is needed (package xvfb)"
 command -v xwininfo >/dev/null || fail "xwininfo is needed (package x11-utils)"
+command -v xdotool >/dev/null || fail "xdotool is needed (package xdotool)"
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$prefix/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 50); do [ -s "$prefix/display" ] && break; sleep 0.1; done
@@ -119,6 +120,25 @@ windows=$(program_windows)
 [ "$(printf '%s\n' "$windows" | grep -c .)" -eq 1 ] \
   || { printf '%s\n' "$windows" >&2; fail "expected the main window alone, found the windows above"; }
 printf '%s\n' "$windows" | grep -q '"Application Error"' && fail "the program reports a start-up error"
+
+# Printing: the installed program finds its print module (Qt Print Support
+# comes with it, not at start). Space on «Начать», then on «Остановить»,
+# which takes the focus, lays a card; Ctrl+P opens the preview.
+grep -q libQt6PrintSupport "/proc/$program_pid/maps" && fail "Qt Print Support is loaded at start"
+xdotool key space
+sleep 1
+xdotool key space
+sleep 1
+xdotool key ctrl+p
+for _ in $(seq 300); do
+  [ -n "$(program_windows '"Печать": ("ovlanta" ')" ] && break
+  sleep 0.1
+done
+[ -n "$(program_windows '"Печать": ("ovlanta" ')" ] \
+  || { program_windows >&2; fail "Ctrl+P brought up no print preview"; }
+grep -qF "$prefix/" <(grep ovlanta-print.so "/proc/$program_pid/maps") \
+  || fail "the preview did not come from the installed print module"
+xdotool key Escape
 stop_program
 
 # The installed help viewer shows the installed guide and closes on SIGTERM.

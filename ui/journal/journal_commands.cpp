@@ -74,7 +74,7 @@ void JournalWindow::PrintEntry() {
     if (!entry_->Entry()) return;
     entry_->Flush();
     const auto doc = ReadingDocument(SheetOf(*entry_->Entry()));
-    PrintWithPreview(*doc, this);
+    PrintWithPreview(menu_->Desktop(), *doc, this);
 }
 
 void JournalWindow::ExportEntry() {

@@ -362,7 +362,7 @@ void JournalMenu::PrintReading() {
     UpdateEnabled();
     if (!PrintItem->isEnabled()) return;
     const auto doc = ReadingDocument(CurrentSheet());
-    PrintWithPreview(*doc, table_.TableWindow());
+    PrintWithPreview(table_.Desktop(), *doc, table_.TableWindow());
 }
 
 void JournalMenu::ExportReading() {

@@ -7,13 +7,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QStyle>
 #include <QTextDocument>
 #include <QToolButton>
 #include <array>
+#include <memory>
 #include <utility>
 
 #include "ui/kit/app_info.h"
@@ -23,6 +22,7 @@
 #include "ui/kit/window_keys.h"
 #include "ui/kit/window_place.h"
 #include "ui/kit/zoom_keys.h"
+#include "ui/reading/print_module.h"
 #include "ui/reading/reading_export.h"
 
 namespace ovlanta {
@@ -30,7 +30,7 @@ namespace {
 
 // A button of the preview's toolbar, by the words Qt gives its item (in
 // any language).
-QToolButton* PreviewButton(const QPrintPreviewDialog& preview, const char* qtWords) {
+QToolButton* PreviewButton(const QDialog& preview, const char* qtWords) {
     const QString text = QCoreApplication::translate("QPrintPreviewDialog", qtWords);
     for (QToolButton* button : preview.findChildren<QToolButton*>())
         if (button->defaultAction() && button->defaultAction()->text() == text) return button;
@@ -40,7 +40,7 @@ QToolButton* PreviewButton(const QPrintPreviewDialog& preview, const char* qtWor
 // Every item of the preview from the keyboard: Tab through its toolbar with
 // the focus marked, and keys for what a reader does most, each shown in its
 // button's tip.
-void OpenToTheKeyboard(QPrintPreviewDialog& preview) {
+void OpenToTheKeyboard(QDialog& preview) {
     for (QToolButton* button : preview.findChildren<QToolButton*>())
         button->setFocusPolicy(Qt::TabFocus);
     new FocusMark(&preview);
@@ -79,7 +79,7 @@ void OpenToTheKeyboard(QPrintPreviewDialog& preview) {
 
 // «Печать…» and «Закрыть» under the page, where a narrow window's toolbar
 // cannot put them out of sight behind its » menu.
-void AddButtonRow(QPrintPreviewDialog& preview) {
+void AddButtonRow(QDialog& preview) {
     auto* layout = qobject_cast<QBoxLayout*>(preview.layout());
     QToolButton* print = PreviewButton(preview, "Print");
     if (!layout || !print) return;
@@ -104,18 +104,22 @@ void AddButtonRow(QPrintPreviewDialog& preview) {
 
 }  // namespace
 
-void PrintWithPreview(const QTextDocument& doc, QWidget* parent) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(doc.metaInformation(QTextDocument::DocumentTitle));
-    QPrintPreviewDialog preview(&printer, parent);
-    preview.setObjectName(QStringLiteral("printPreview"));
-    preview.setWindowTitle(QStringLiteral("Печать"));
-    KeepWindowPlace(&preview, QStringLiteral("printPreview"));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&doc](QPrinter* target) { PrintDocument(doc, target); });
-    AddButtonRow(preview);
-    OpenToTheKeyboard(preview);
-    preview.exec();
+void PrintWithPreview(DesktopServices& desktop, const QTextDocument& doc, QWidget* parent) {
+    const PrintModule module = LoadPrintModule();
+    if (!module.make) {
+        ReportFileFault(desktop, parent,
+                        QStringLiteral("Печать недоступна: %1.").arg(module.fault));
+        return;
+    }
+    const std::unique_ptr<QDialog> preview(
+        module.make(doc.metaInformation(QTextDocument::DocumentTitle), parent,
+                    [&doc](QPagedPaintDevice* device) { PrintDocument(doc, device); }));
+    preview->setObjectName(QStringLiteral("printPreview"));
+    preview->setWindowTitle(QStringLiteral("Печать"));
+    KeepWindowPlace(preview.get(), QStringLiteral("printPreview"));
+    AddButtonRow(*preview);
+    OpenToTheKeyboard(*preview);
+    preview->exec();
 }
 
 void ReportFileFault(DesktopServices& desktop, QWidget* parent, const QString& text) {

@@ -11,7 +11,8 @@ namespace ovlanta {
 class DesktopServices;
 
 // The preview with its print button; the document is printed as it stands.
-void PrintWithPreview(const QTextDocument& doc, QWidget* parent);
+// Without the print module, says why printing is not possible.
+void PrintWithPreview(DesktopServices& desktop, const QTextDocument& doc, QWidget* parent);
 
 // Asks for a file (PDF, HTML, text or OpenDocument, by the chosen filter)
 // and writes the document there; a failure is reported naming the file and

@@ -11,7 +11,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextBlock>
@@ -280,8 +279,8 @@ bool ExportDocument(const QTextDocument& doc, ExportFormat format, const QString
     return true;
 }
 
-void PrintDocument(const QTextDocument& doc, QPrinter* printer) {
-    PrintPaged(doc, printer);
+void PrintDocument(const QTextDocument& doc, QPagedPaintDevice* device) {
+    PrintPaged(doc, device);
 }
 
 }  // namespace ovlanta

@@ -2,7 +2,7 @@
 // Writing a reading's document to a file, and printing it.
 #include <QString>
 
-class QPrinter;
+class QPagedPaintDevice;
 class QTextDocument;
 
 namespace ovlanta {
@@ -20,8 +20,8 @@ QString ExtensionOf(ExportFormat format);
 bool ExportDocument(const QTextDocument& doc, ExportFormat format, const QString& path,
                     QString& reason);
 
-// The document on the printer's pages.
-void PrintDocument(const QTextDocument& doc, QPrinter* printer);
+// The document on the pages of a printer (or a preview of one) or a PDF writer.
+void PrintDocument(const QTextDocument& doc, QPagedPaintDevice* device);
 
 // The document as plain text: the picture left out, lines by LF.
 QString DocumentText(const QTextDocument& doc);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the real program on a private X server: without the candle clip it must
 # report "Cannot open AVI" and exit with 1 before any main window appears; with
-# a deck it must come up, known to the desktop as ovlanta, and exit with 0
+# a deck it must come up, known to the desktop as ovlanta, without Qt Print
+# Support loaded, and exit with 0
 # when closed while shuffling, or when a session's end (SIGTERM), Ctrl+C
 # (SIGINT) or a closed terminal (SIGHUP) asks it to.
 # Usage: startup_test.sh PROGRAM DECK_WRITER
@@ -68,6 +69,9 @@ wm_class=$(xprop -id "$win" WM_CLASS)
 [ "$wm_class" = 'WM_CLASS(STRING) = "ovlanta", "ovlanta"' ] || fail "window class: $wm_class"
 xprop -id "$win" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = ' || fail "the window has no icon"
 echo "ok: WM_CLASS ovlanta, with an icon"
+# Qt Print Support comes with the print module, once someone prints.
+grep -q libQt6PrintSupport "/proc/$child/maps" && fail "Qt Print Support is loaded at start"
+echo "ok: no Qt Print Support at start"
 eval "$(xdotool getwindowgeometry --shell "$win")"
 # Start sits at 16+16, 8+448 in the client area, below a menu bar of about 20-30 px.
 xdotool mousemove $((X + 16 + 16 + 37)) $((Y + 25 + 8 + 448 + 68)) click 1

@@ -3,6 +3,7 @@
 // in the same order, and paper must keep each heading with its text.
 #include <QApplication>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -25,6 +26,7 @@
 #include "ui/kit/window_fonts.h"
 #include "ui/reading/memo_text.h"
 #include "ui/reading/paper_dialogs.h"
+#include "ui/reading/print_module.h"
 #include "ui/reading/reading_export.h"
 #include "ui/reading/reading_sheet.h"
 #include "ui/reading/reading_table.h"
@@ -146,10 +148,19 @@ class ReadingSinksTest : public QObject {
     void odtHeadingsAreHeadings();
     void spreadPictureIsLightOnPaper();
     void previewIsWorkedByKeyboard();
+    void printingWithoutItsModuleSaysWhy_data();
+    void printingWithoutItsModuleSaysWhy();
+    void cleanup();
 
   private:
     QTemporaryDir dir_;
+    FakeDesktop desktop_;
 };
+
+void ReadingSinksTest::cleanup() {
+    UseBuiltPrintModule();
+    desktop_.TakeBoxes();
+}
 
 void ReadingSinksTest::everySinkHasTheSameWords() {
     const ReadingSheet sheet = Sheet();
@@ -162,7 +173,8 @@ void ReadingSinksTest::everySinkHasTheSameWords() {
         QString words;
     };
     const QString printed = dir_.filePath("printed.pdf");
-    QVERIFY(PrintThroughPreview(printed, [&doc] { PrintWithPreview(*doc, nullptr); }));
+    QVERIFY(
+        PrintThroughPreview(printed, [this, &doc] { PrintWithPreview(desktop_, *doc, nullptr); }));
     const Sink sinks[] = {
         {"html", Words(Exported(*doc, ExportFormat::Html, dir_.filePath("r.html")))},
         {"odt", Words(Exported(*doc, ExportFormat::Odt, dir_.filePath("r.odt")))},
@@ -368,7 +380,7 @@ void ReadingSinksTest::previewIsWorkedByKeyboard() {
         press(Qt::Key_Escape);
         seen.closed = !preview->isVisible();
     });
-    PrintWithPreview(*doc, nullptr);
+    PrintWithPreview(desktop_, *doc, nullptr);
     QVERIFY2(seen.pages > 2, qPrintable(QString::number(seen.pages)));
     QVERIFY2(seen.larger > seen.zoom,
              qPrintable(QStringLiteral("%1 %2").arg(seen.zoom).arg(seen.larger)));
@@ -383,6 +395,53 @@ void ReadingSinksTest::previewIsWorkedByKeyboard() {
                  qPrintable(seen.tabbed.join(QStringLiteral(" | "))));
     QVERIFY2(!seen.printDialog.isEmpty(), "Ctrl+P brought up nothing");
     QVERIFY(seen.closed);
+}
+
+// A package missing the module, a file that is no library, a module of
+// another version: printing says so in a box and the program goes on.
+void ReadingSinksTest::printingWithoutItsModuleSaysWhy_data() {
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QString>("reason");
+    const QString missing = dir_.filePath("none/ovlanta-print.so");
+    const QString notLibrary = dir_.filePath("ovlanta-print.so");
+    QFile text(notLibrary);
+    QVERIFY(text.open(QIODevice::WriteOnly) && text.write("not a library\n") > 0);
+    const QString otherLibrary =
+        QLibraryInfo::path(QLibraryInfo::LibrariesPath) + QStringLiteral("/libQt6Core.so.6");
+    QVERIFY(QFile::exists(otherLibrary));
+    QTest::newRow("missing")
+        << missing
+        << QStringLiteral("модуль печати ovlanta-print.so не найден (искали «%1»)").arg(missing);
+    QTest::newRow("not a library")
+        << notLibrary << QStringLiteral("модуль печати «%1» не загружается (").arg(notLibrary);
+    QTest::newRow("no entry point")
+        << otherLibrary
+        << QStringLiteral("модуль печати «%1» не той версии, что программа").arg(otherLibrary);
+}
+
+void ReadingSinksTest::printingWithoutItsModuleSaysWhy() {
+    QFETCH(QString, module);
+    QFETCH(QString, reason);
+    UsePrintModule(module);
+    const auto doc = ReadingDocument(Sheet());
+    // A preview that did come up is closed and named, so the test ends.
+    QString shown;
+    QObject guard;
+    QTimer::singleShot(3000, &guard, [&shown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = modal->objectName();
+            modal->close();
+        }
+    });
+    QWidget owner;
+    PrintWithPreview(desktop_, *doc, &owner);
+    QCOMPARE(shown, QString());
+    const std::vector<SeenBox> boxes = desktop_.TakeBoxes();
+    QCOMPARE(boxes.size(), std::size_t{1});
+    QVERIFY2(boxes[0].text.startsWith(QStringLiteral("Печать недоступна: ") + reason),
+             qPrintable(boxes[0].text));
+    QCOMPARE(boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(boxes[0].parent.data(), &owner);
 }
 
 QTEST_MAIN(ReadingSinksTest)
