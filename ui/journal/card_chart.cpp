@@ -6,16 +6,9 @@
 #include <algorithm>
 
 #include "deckformat/card_files.h"
+#include "ui/kit/card_name.h"
 
 namespace ovlanta {
-namespace {
-
-QString NameOf(int card) {
-    const auto name = CardName(card);
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-}
-
-}  // namespace
 
 CardChart::CardChart(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("cardChart"));
@@ -36,7 +29,7 @@ void CardChart::SetCounts(const std::array<int, 22>& counts) {
     QStringList figures;
     for (int card = 1; card <= kCardCount; ++card)
         figures << QStringLiteral("%1: %2")
-                       .arg(NameOf(card))
+                       .arg(CardNameText(card))
                        .arg(counts_.at(static_cast<std::size_t>(card - 1)));
     setAccessibleDescription(figures.join(QStringLiteral(", ")));
     update();
@@ -57,7 +50,7 @@ void CardChart::paintEvent(QPaintEvent*) {
     const QFontMetrics metrics(font);
     int nameWidth = 0;
     for (int card = 1; card <= kCardCount; ++card)
-        nameWidth = std::max(nameWidth, metrics.horizontalAdvance(NameOf(card)));
+        nameWidth = std::max(nameWidth, metrics.horizontalAdvance(CardNameText(card)));
     const int countWidth = metrics.horizontalAdvance(QStringLiteral("00000"));
     const int barLeft = area.left() + nameWidth + 8;
     const int barRoom = area.right() - countWidth - barLeft;
@@ -69,7 +62,7 @@ void CardChart::paintEvent(QPaintEvent*) {
         const int top = area.top() + static_cast<int>(step * i);
         const int height = std::max(1, static_cast<int>(step) - 2);
         p.drawText(QRect(area.left(), top, nameWidth, height), Qt::AlignRight | Qt::AlignVCenter,
-                   NameOf(i + 1));
+                   CardNameText(i + 1));
         const int length = static_cast<int>(static_cast<double>(barRoom) * count / most);
         p.fillRect(QRect(barLeft, top + 1, length, std::max(1, height - 2)), palette().highlight());
         p.drawText(QRect(barLeft + length + 4, top, countWidth, height),

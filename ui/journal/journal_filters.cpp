@@ -15,6 +15,7 @@
 #include "ui/journal/journal_entry_view.h"
 #include "ui/journal/journal_menu.h"
 #include "ui/journal/journal_window.h"
+#include "ui/kit/card_name.h"
 #include "ui/kit/date_field.h"
 
 namespace ovlanta {
@@ -41,10 +42,7 @@ void JournalWindow::BuildFilters(QWidget* bar) {
     card_->setObjectName(QStringLiteral("cardFilter"));
     card_->setAccessibleName(QStringLiteral("Карта"));
     card_->addItem(QStringLiteral("Все карты"), 0);
-    for (int card = 1; card <= kCardCount; ++card) {
-        const auto name = CardName(card);
-        card_->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), card);
-    }
+    for (int card = 1; card <= kCardCount; ++card) card_->addItem(CardNameText(card), card);
     dated_ = new QCheckBox(QStringLiteral("&Период с"), bar);
     dated_->setObjectName(QStringLiteral("dateRange"));
     from_ = new QDateEdit(QDate::currentDate().addMonths(-1), bar);

@@ -7,15 +7,13 @@
 
 #include "deckformat/card_files.h"
 #include "ui/journal/practice_fields.h"
+#include "ui/kit/card_name.h"
 
 namespace ovlanta {
 
 QString CardNames(const std::vector<int>& cards) {
     QStringList names;
-    for (int card : cards) {
-        const auto name = CardName(card);
-        names << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    }
+    for (int card : cards) names << CardNameText(card);
     return names.join(QStringLiteral(", "));
 }
 

@@ -14,18 +14,11 @@
 #include "ui/journal/journal_faults.h"
 #include "ui/journal/journal_menu.h"
 #include "ui/kit/app_info.h"
+#include "ui/kit/card_name.h"
 #include "ui/kit/desktop_services.h"
 #include "ui/kit/message_box.h"
 
 namespace ovlanta {
-namespace {
-
-QString NameOf(int card) {
-    const auto name = CardName(card);
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-}
-
-}  // namespace
 
 journal::Entry DayCardEntry(int card, const QDateTime& when, int spreadType) {
     ReadingSheet sheet;
@@ -98,7 +91,7 @@ void JournalMenu::CardOfTheDay() {
     table_.ShowCardWindow(card);
     table_.ShowStatus(
         (drawn ? QStringLiteral("Карта дня: %1") : QStringLiteral("Карта дня уже вытянута: %1"))
-            .arg(NameOf(card)));
+            .arg(CardNameText(card)));
 }
 
 OwnCardNote JournalMenu::CardNote(int card) {

@@ -13,19 +13,12 @@
 #include <QVBoxLayout>
 
 #include "deckformat/path_lookup.h"
+#include "ui/kit/card_name.h"
 #include "ui/kit/picture_loader.h"
 #include "ui/kit/window_keys.h"
 #include "ui/kit/window_place.h"
 
 namespace ovlanta {
-namespace {
-
-QString NameOf(int card) {
-    const auto name = CardName(card);
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-}
-
-}  // namespace
 
 ManualSpreadDialog::ManualSpreadDialog(const std::array<QString, kLastSpreadType + 1>& captions,
                                        int currentType, RecordFunction record, QWidget* parent)
@@ -53,9 +46,9 @@ ManualSpreadDialog::ManualSpreadDialog(const std::array<QString, kLastSpreadType
     for (int card = 1; card <= kCardCount; ++card) {
         auto* face = new QToolButton(this);
         face->setObjectName(QStringLiteral("Card%1").arg(card));
-        face->setText(NameOf(card));
-        face->setAccessibleName(NameOf(card));
-        face->setToolTip(NameOf(card));
+        face->setText(CardNameText(card));
+        face->setAccessibleName(CardNameText(card));
+        face->setToolTip(CardNameText(card));
         face->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         face->setFocusPolicy(Qt::StrongFocus);
         face->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -177,7 +170,7 @@ void ManualSpreadDialog::TakeBack() {
 void ManualSpreadDialog::Refresh() {
     QStringList names;
     for (std::size_t i = 0; i < cards_.size(); ++i)
-        names << QStringLiteral("%1. %2").arg(i + 1).arg(NameOf(cards_[i]));
+        names << QStringLiteral("%1. %2").arg(i + 1).arg(CardNameText(cards_[i]));
     order_->setText(names.isEmpty() ? QStringLiteral("Карты ещё не выбраны.")
                                     : names.join(QStringLiteral(", ")));
     order_->setAccessibleName(order_->text());

@@ -19,17 +19,13 @@
 #include "ui/journal/journal_faults.h"
 #include "ui/journal/journal_menu.h"
 #include "ui/kit/announcer.h"
+#include "ui/kit/card_name.h"
 
 namespace ovlanta {
 namespace {
 
 // The period combo's items: how far back from today, or the two ends.
 enum Period { kWeek, kMonth, kQuarter, kYear, kAll, kDates };
-
-QString CardText(int card) {
-    const auto name = CardName(card);
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-}
 
 QLabel* Buddy(const QString& text, QWidget* control, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -207,7 +203,7 @@ void StatsWindow::ShowStatistics() {
     for (int row = 0; row < cards_->rowCount(); ++row) {
         const int card = order[static_cast<std::size_t>(row)];
         const int count = stats.cards[static_cast<std::size_t>(card - 1)];
-        auto* name = new QTableWidgetItem(CardText(card));
+        auto* name = new QTableWidgetItem(CardNameText(card));
         auto* number = new QTableWidgetItem(QString::number(count));
         number->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         // Each cell says its whole row, the one the user is on.
@@ -219,7 +215,7 @@ void StatsWindow::ShowStatistics() {
     const QString unit = stats.byDays ? QStringLiteral("в трёх разных днях")
                                       : QStringLiteral("в трёх разных неделях");
     QStringList names;
-    for (int card : stats.recurring) names << CardText(card);
+    for (int card : stats.recurring) names << CardNameText(card);
     recurring_->setText(
         names.isEmpty()
             ? QStringLiteral("Возвращающихся карт нет: ни одна не выпала %1 или больше.").arg(unit)

@@ -10,6 +10,7 @@
 #include <QTextDocument>
 
 #include "deckformat/path_lookup.h"
+#include "ui/kit/card_name.h"
 #include "ui/kit/desktop_services.h"
 #include "ui/kit/picture_loader.h"
 #include "ui/kit/text_zoom.h"
@@ -36,9 +37,8 @@ QImage LoadOrThrow(const std::string& file, qreal ratio) {
 }  // namespace
 
 QString CardTitle(int card) {
-    const std::string_view name = CardName(card);
-    if (name.empty()) return QStringLiteral("рубашка");
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    const QString name = CardNameText(card);
+    return name.isEmpty() ? QStringLiteral("рубашка") : name;
 }
 
 QString PlaceAccessibleName(int place, int card) {

@@ -8,6 +8,7 @@
 
 #include "deckformat/card_files.h"
 #include "deckformat/path_lookup.h"
+#include "ui/kit/card_name.h"
 #include "ui/kit/picture_loader.h"
 #include "ui/kit/window_fonts.h"
 #include "ui/reading/reading_render.h"
@@ -37,9 +38,8 @@ void DrawMissingCard(QPainter& p, const QRect& r, int card) {
     small.setPixelSize(11);
     small.setBold(false);
     p.setFont(small);
-    p.drawText(
-        r.adjusted(3, 70, -3, -4), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-        QString::fromUtf8(CardName(card).data(), static_cast<qsizetype>(CardName(card).size())));
+    p.drawText(r.adjusted(3, 70, -3, -4), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+               CardNameText(card));
 }
 
 }  // namespace
@@ -98,12 +98,11 @@ QString SheetHtml(const ReadingSheet& sheet, std::size_t n, QTextDocument& doc) 
     QString cards;
     for (std::size_t i = 0; i < sheet.cards.size(); ++i) {
         const SheetCard& c = sheet.cards[i];
-        const auto name = CardName(c.card);
         cards +=
             // The number is the line's own text, so text and ODT files keep it too.
             QStringLiteral("<p style=\"margin-left: 20px\">%1. %2 (место %3)</p>")
                 .arg(i + 1)
-                .arg(Escaped(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))))
+                .arg(Escaped(CardNameText(c.card)))
                 .arg(c.place);
     }
     QString html;
