@@ -17,6 +17,7 @@
 #   runs: of each measure (default 5); OVLANTA_BENCH_CACHE: the cache folder
 #   (default build/dev/bench-journal).
 set -euo pipefail
+. "$(dirname "$0")/xvfb.sh"
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 entries=${2:-100000}
@@ -44,19 +45,10 @@ OVLANTA_BENCH_CACHE=$cache "$bench" "$runs" "$entries" "$photos"
 echo "== as a user meets it (Xvfb)"
 # The newest entry has photos; the search that finds it keeps it open.
 find=$(printf 'номер %d' $((entries - 1)))
-dfile=$(mktemp)
 logs=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$dfile" >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; rm -rf "$dfile" "$logs"' EXIT
-for _ in $(seq 600); do [ -s "$dfile" ] && break; sleep 0.05; done
-display=$(head -1 "$dfile")
-[ -n "$display" ] || { echo "bench-journal: Xvfb gave no display within 30 s"; exit 2; }
-export DISPLAY=:$display
-until xdotool getmouselocation >/dev/null 2>&1; do
-  kill -0 $xvfb 2>/dev/null || { echo "bench-journal: Xvfb ended"; exit 2; }
-  sleep 0.05
-done
+xvfb=
+trap 'kill $xvfb 2>/dev/null || true; rm -rf "$logs"' EXIT
+start_xvfb bench-journal 1600x1200
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR
 
 # After the kill, wait until the process is gone (or a zombie).

@@ -17,6 +17,7 @@
 #   idle samples of IDLE_SECONDS (default 5) each; the deck defaults to the
 #   release build's sample deck.
 set -euo pipefail
+. "$(dirname "$0")/xvfb.sh"
 cd "$(dirname "$0")/.."
 runs=${1:-9}
 samples=${IDLE_SAMPLES:-5}
@@ -40,23 +41,11 @@ for f in "$program" "$baseline" "$timer" "$deck/svecha.avi"; do
   [ -e "$f" ] || { echo "bench-ui: $f missing"; exit 2; }
 done
 
-# -displayfd picks a free display, so parallel runs don't share a server.
-# A loaded machine can take seconds to start it: wait up to 30 s for the
-# display number rather than run the programs against no display at all.
-dfile=$(mktemp)
 logs=$(mktemp -d)
+xvfb=
+trap 'kill $xvfb 2>/dev/null || true; rm -rf "$logs"' EXIT
 # The screen holds the window at ratio 2 (1724 x 1260).
-Xvfb -displayfd 3 -screen 0 2000x1400x24 -nolisten tcp 3>"$dfile" >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; rm -rf "$dfile" "$logs"' EXIT
-for _ in $(seq 600); do [ -s "$dfile" ] && break; sleep 0.05; done
-display=$(head -1 "$dfile")
-[ -n "$display" ] || { echo "bench-ui: Xvfb gave no display within 30 s"; exit 2; }
-export DISPLAY=:$display
-until xdotool getmouselocation >/dev/null 2>&1; do
-  kill -0 $xvfb 2>/dev/null || { echo "bench-ui: Xvfb ended"; exit 2; }
-  sleep 0.05
-done
+start_xvfb bench-ui 2000x1400
 unset QT_QPA_PLATFORM
 
 # "pid map_ms frame_ms cpu_ms": from exec until the process's window is
