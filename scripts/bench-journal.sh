@@ -51,18 +51,6 @@ trap 'kill $xvfb 2>/dev/null || true; rm -rf "$logs"' EXIT
 start_xvfb bench-journal 1600x1200
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR
 
-# After the kill, wait until the process is gone (or a zombie).
-stop() {
-  local state
-  kill "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
-  for _ in $(seq 100); do
-    read -r state 2>/dev/null <"/proc/$1/stat" || break
-    [[ $state == *") Z "* ]] && break
-    sleep 0.05
-  done
-}
-
 # Starts a program in the background and waits for its first complete frame;
 # its pid in $started (0 when it never showed). A fresh settings folder each
 # time, so no window place is remembered from a run before.

@@ -65,19 +65,6 @@ time_to_window() {
   echo "$pid $out"
 }
 
-# The program is started inside $(...), so this shell is not its parent:
-# after the kill, wait until it is gone (or a zombie) before the next start.
-stop() {
-  local state
-  kill "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
-  for _ in $(seq 100); do
-    read -r state 2>/dev/null <"/proc/$1/stat" || break
-    [[ $state == *") Z "* ]] && break
-    sleep 0.05
-  done
-}
-
 # One "map_ms frame_ms cpu_ms"; a run that ends before its frame is retried twice.
 one_start() {
   local name=$1 binary=$2 out pid rest
