@@ -119,6 +119,9 @@ RowTable::RowTable(QWidget* parent) : QTableView(parent) {
     static const bool installed = (QAccessible::installFactory(RowListFactory), true);
     (void)installed;
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Rows are what the user moves through; Tab goes on to the next control,
+    // not cell by cell along a row that stays selected.
+    setTabKeyNavigation(false);
 }
 
 RowTable::~RowTable() {

@@ -238,6 +238,15 @@ void JournalWindowTest::datesAreTypedOrPickedByKeyboard() {
         return focus ? focus->objectName() : QString();
     };
 
+    // Tab leaves the list at once, as from any other control; the row stays.
+    List(j)->setFocus();
+    List(j)->setCurrentIndex(List(j)->model()->index(1, 0));
+    press(Qt::Key_Tab);
+    QVERIFY2(focusName() != QLatin1String("entries"), "Tab kept the keyboard in the list");
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(focusName(), QStringLiteral("entries"));
+    QCOMPARE(List(j)->currentIndex().row(), 1);
+
     // «&Период с» by its letter, then the dates typed in, as they are shown.
     j->findChild<QLineEdit*>("search")->setFocus();
     QTest::sendKeyEvent(QTest::Click, static_cast<QWidget*>(nullptr), static_cast<Qt::Key>(0x041F),
