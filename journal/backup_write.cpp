@@ -1,6 +1,8 @@
 // The writer of a backup: the whole file at once, or an entry, a photo and
 // a piece of a photo's file at a time, as the store streams a journal out.
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "journal/backup_format.h"
 #include "journal/backup_text.h"
@@ -14,46 +16,56 @@ using backup::kBackupVersion;
 using backup::kFormat;
 using backup::kOutcomes;
 
+namespace {
+
+// ,"key": and the value, as each field after an object's first is written.
+void AppendText(std::string& out, std::string_view key, std::string_view text) {
+    out += ",\"";
+    out += key;
+    out += "\":";
+    AppendString(out, text);
+}
+
+void AppendNumber(std::string& out, std::string_view key, std::int64_t number) {
+    out += ",\"";
+    out += key;
+    out += "\":" + std::to_string(number);
+}
+
+}  // namespace
+
 void AppendBackupEntryOpen(std::string& out, const Entry& e) {
     out += "{\"uid\":";
     AppendString(out, e.uid);
-    out += ",\"created\":" + std::to_string(e.createdUnix);
-    out += ",\"utcOffsetMinutes\":" + std::to_string(e.utcOffsetMinutes);
-    out += ",\"zone\":";
-    AppendString(out, e.zone);
-    out += ",\"spreadType\":" + std::to_string(e.spreadType);
-    out += ",\"spreadCaption\":";
-    AppendString(out, e.spreadCaption);
-    out += ",\"question\":";
-    AppendString(out, e.question);
-    out += ",\"notes\":";
-    AppendString(out, e.notes);
+    AppendNumber(out, "created", e.createdUnix);
+    AppendNumber(out, "utcOffsetMinutes", e.utcOffsetMinutes);
+    AppendText(out, "zone", e.zone);
+    AppendNumber(out, "spreadType", e.spreadType);
+    AppendText(out, "spreadCaption", e.spreadCaption);
+    AppendText(out, "question", e.question);
+    AppendText(out, "notes", e.notes);
     out += ",\"cards\":[";
     for (std::size_t i = 0; i < e.cards.size(); ++i) {
         if (i > 0) out += ',';
         out += "{\"place\":" + std::to_string(e.cards[i].place) +
                ",\"card\":" + std::to_string(e.cards[i].card) + "}";
     }
-    out += "],\"reading\":";
-    AppendString(out, e.reading);
+    out += ']';
+    AppendText(out, "reading", e.reading);
     out += ",\"manual\":";
     out += e.manual ? "true" : "false";
-    out += ",\"updated\":" + std::to_string(e.updatedUnix);
-    out += ",\"querent\":";
-    AppendString(out, e.querent);
+    AppendNumber(out, "updated", e.updatedUnix);
+    AppendText(out, "querent", e.querent);
     out += ",\"tags\":[";
     for (std::size_t i = 0; i < e.tags.size(); ++i) {
         if (i > 0) out += ',';
         AppendString(out, e.tags[i]);
     }
-    out += "],\"outcome\":";
-    AppendString(out, kOutcomes[static_cast<std::size_t>(e.outcome)]);
-    out += ",\"outcomeNote\":";
-    AppendString(out, e.outcomeNote);
-    out += ",\"day\":";
-    AppendString(out, e.day);
-    out += ",\"eveningNote\":";
-    AppendString(out, e.eveningNote);
+    out += ']';
+    AppendText(out, "outcome", kOutcomes[static_cast<std::size_t>(e.outcome)]);
+    AppendText(out, "outcomeNote", e.outcomeNote);
+    AppendText(out, "day", e.day);
+    AppendText(out, "eveningNote", e.eveningNote);
 }
 
 void AppendPhotoHead(std::string& out, bool first, int width, int height, std::int64_t bytes,
